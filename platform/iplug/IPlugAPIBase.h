@@ -1,0 +1,24 @@
+#pragma once
+
+#include "IPluginBase.h"
+
+namespace iplug {
+
+// The plug-in's framework base as the host glue sees it: the idle hook and the
+// decisions the glue asks the plug-in about.
+class IPlugAPIBase : public IPluginBase {
+public:
+    explicit IPlugAPIBase(const Config& config) : IPluginBase(config) {}
+    ~IPlugAPIBase() override = default;
+
+    // [main thread] The framework's 20 ms idle timer.
+    virtual void OnIdle() {}
+    // [audio thread] The host's bypass state changed (announced once per change,
+    // only to plug-ins that handle host bypass themselves).
+    virtual void OnHostBypassChanged(bool /*bypassed*/) {}
+    // true: the glue never substitutes a pass-through while the host bypasses
+    // the plug-in; the plug-in processes every block and bypasses itself.
+    virtual bool HandlesHostBypassInternally() const { return false; }
+};
+
+} // namespace iplug

@@ -1,0 +1,61 @@
+#include "IPlugVST3State.h"
+
+#include <cstdint>
+
+namespace iplug {
+
+namespace {
+
+bool writeAll(IByteStream& stream, const void* data, int size) {
+    std::int32_t written = 0;
+    return stream.Write(data, size, &written) && written == size;
+}
+
+} // namespace
+
+bool IPlugVST3State::GetState(const IPlugAPIBase& plug, const IPlugProcessor& processor, IByteStream& stream) {
+    IByteChunk chunk;
+    if (!plug.SerializeState(chunk)) return false;
+    IByteChunk flag;
+    if (flag.Put(static_cast<std::uint32_t>(processor.GetBypassed() ? 1 : 0)) < 0) return false;
+    return writeAll(stream, chunk.GetData(), chunk.Size()) && writeAll(stream, flag.GetData(), flag.Size());
+}
+
+bool IPlugVST3State::ReadStream(IByteStream& stream, EHost host, int maxBytes, IByteChunk& chunk) {
+    std::uint8_t buffer[kReadBytes];
+    for (;;) {
+        std::int32_t count = 0;
+        const bool ok = stream.Read(buffer, kReadBytes, &count);
+        if (count <= 0) return true;
+        if (count > kReadBytes) return false;
+        if (!ok && host != kHostWaveLab) return true;
+        if (chunk.PutBytes(buffer, count) < 0) return false;
+        if (chunk.Size() > maxBytes) return false;
+    }
+}
+
+bool IPlugVST3State::SetState(IPlugAPIBase& plug, IPlugProcessor& processor, IPlugVST3ControllerBase& controller,
+                              IByteStream& stream) {
+    IByteChunk chunk;
+    if (!ReadStream(stream, plug.GetHost(), StateSize(plug), chunk)) return false;
+
+    std::uint32_t bypass = 0;
+    if (plug.RestoresStateTransactionally()) {
+        const int pos = plug.ValidateState(chunk, 0);
+        if (pos < 0 || chunk.Size() - pos != 4) return false;
+        chunk.Get(&bypass, pos);
+        if (bypass > 1) return false;
+        if (plug.UnserializeState(chunk, 0) != pos) return false;
+    } else {
+        const int pos = plug.UnserializeState(chunk, 0);
+        if (pos < 0) return false;
+        if (chunk.Get(&bypass, pos) < 0) bypass = 0;
+        bypass = bypass != 0 ? 1 : 0;
+    }
+    processor.SetBypassed(bypass == 1);
+    controller.UpdateParams(plug, static_cast<int>(bypass));
+    plug.OnRestoreState();
+    return true;
+}
+
+} // namespace iplug

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "IByteChunk.h"
+#include "IByteStream.h"
+#include "IPlugAPIBase.h"
+#include "IPlugProcessor.h"
+#include "IPlugVST3ControllerBase.h"
+
+namespace iplug {
+
+// The component state as the host stores it: the parameter part that the
+// plug-in writes (SerializeState), then the host-bypass flag as a
+// little-endian 32-bit value (1 bypassed, 0 not).
+struct IPlugVST3State {
+    // Bytes asked of the host's stream per read.
+    static constexpr int kReadBytes = 128;
+
+    // The component state's size: 8 bytes per parameter and the 4-byte flag.
+    static int StateSize(const IPlugAPIBase& plug) { return plug.NParams() * 8 + 4; }
+
+    // [main thread] may allocate. Writes the parameter part in one write and
+    // the flag in a second. false when the state cannot be assembled, or when a
+    // write fails or reports fewer bytes than it was given.
+    static bool GetState(const IPlugAPIBase& plug, const IPlugProcessor& processor, IByteStream& stream);
+
+    // [main thread] may allocate. Reads the stream (ReadStream), then restores.
+    // With a plug-in that restores transactionally everything is validated
+    // first: the parameter values (ValidateState), exactly 4 bytes after them,
+    // a flag of 0 or 1; only then are the values applied (UnserializeState),
+    // the bypass flag set, the host-facing values updated and the editor
+    // refreshed. false, with nothing changed, on any failure.
+    static bool SetState(IPlugAPIBase& plug, IPlugProcessor& processor, IPlugVST3ControllerBase& controller,
+                         IByteStream& stream);
+
+    // Gathers the stream's bytes into chunk, kReadBytes per read, until a read
+    // delivers nothing. A read reporting failure ends the reading and its bytes
+    // are dropped, except with WaveLab, whose reads may report failure while
+    // delivering the last bytes. Returns false (refused) as soon as more than
+    // maxBytes have been gathered, when the stream reports more bytes than were
+    // asked for, or when the chunk cannot grow; so the reading is bounded in
+    // time and memory whatever the stream does.
+    static bool ReadStream(IByteStream& stream, EHost host, int maxBytes, IByteChunk& chunk);
+};
+
+} // namespace iplug

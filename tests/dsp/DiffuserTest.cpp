@@ -1,13 +1,12 @@
 #include "tarnwick/Diffuser.h"
 
+#include "RowName.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cctype>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <limits>
 #include <vector>
@@ -168,13 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DiffuserRefusedPrepare, ::testing::Values(
     RefusedCase{"half a sample", 10000, {0.00005, 0, 0.5}, 2},
     RefusedCase{"zero delay", 10000, {-0.0, 0, 0.5}, 1},
     RefusedCase{"modulation below one sample", 10000, {0.0002, 0.00015, 0.5}, 2}),
-    [](const ::testing::TestParamInfo<RefusedCase>& row) {
-        std::string name = row.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    tarnwick::test::RowName());
 
 TEST(Diffuser, GainJustBelowOneAndZeroModulationAreAccepted) {
     Diffuser4 diffuser;

@@ -15,7 +15,6 @@ IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config) : IPlugProc
 }
 
 bool IPlugVST3ProcessorBase::SetupProcessing(double sampleRate, int maxBlockSize) {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return false;
     const int frames = std::clamp(maxBlockSize, 1, kMaxScratchFrames);
     try {
         std::vector<std::vector<double>> in(static_cast<std::size_t>(MaxNChannels(kInput)),

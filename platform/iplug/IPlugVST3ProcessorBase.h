@@ -47,9 +47,9 @@ public:
     explicit IPlugVST3ProcessorBase(const Config& config);
 
     // [main thread, not processing] may allocate. Stores the set-up and sizes
-    // the 32-bit scratch for maxBlockSize (at most kMaxScratchFrames). false,
-    // with nothing changed, for a rate that is not a positive finite number or
-    // when the scratch cannot be allocated.
+    // the 32-bit scratch for maxBlockSize (at most kMaxScratchFrames). The rate
+    // is stored as given (the plug-in copes with an unusable one). false, with
+    // nothing changed, when the scratch cannot be allocated.
     bool SetupProcessing(double sampleRate, int maxBlockSize);
 
     // [audio thread] no allocation, no lock.

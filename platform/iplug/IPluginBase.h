@@ -4,7 +4,8 @@
 #include "IEditorDelegate.h"
 #include "IPlugConfig.h"
 
-#include <initializer_list>
+#include <array>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,9 +57,10 @@ public:
     template <typename... Values>
     bool MakePreset(const char* name, Values... values) {
         static_assert((std::is_arithmetic_v<Values> && ...), "preset values are numbers");
-        return MakePresetFromValues(name, {static_cast<double>(values)...});
+        const std::array<double, sizeof...(Values)> list{static_cast<double>(values)...};
+        return MakePresetFromValues(name, list);
     }
-    bool MakePresetFromValues(const char* name, std::initializer_list<double> values);
+    bool MakePresetFromValues(const char* name, std::span<const double> values);
 
     // [main thread] Applies preset presetIdx through UnserializeState, makes it
     // the current preset and calls OnRestoreState. false, with nothing changed,

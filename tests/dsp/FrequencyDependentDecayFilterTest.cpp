@@ -1,5 +1,7 @@
 #include "tarnwick/FrequencyDependentDecayFilter.h"
 
+#include "SameDecayFilter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,23 +13,12 @@ using tarnwick::reverb::ThreeBandRT60;
 using tarnwick::reverb::TPTSVFSection;
 using Filter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
 using Bands = ThreeBandRT60<double>;
+using tarnwick::test::sameFilter;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const Bands kWorkedBands{2.4, 2.0, 1.2, 250.0, 4000.0};
 constexpr double kWorkedDelaySeconds = 0.0149;
-
-bool sameSection(const TPTSVFSection& a, const TPTSVFSection& b) {
-    return a.sampleRate == b.sampleRate && a.cutoffHz == b.cutoffHz && a.q == b.q && a.g == b.g && a.k == b.k
-           && a.a1 == b.a1 && a.a2 == b.a2 && a.a3 == b.a3 && a.ic1eq == b.ic1eq && a.ic2eq == b.ic2eq
-           && a.inputGain == b.inputGain && a.lowpassGain == b.lowpassGain && a.bandpassGain == b.bandpassGain
-           && a.highpassGain == b.highpassGain;
-}
-
-bool sameFilter(const Filter& a, const Filter& b) {
-    return a.sampleRate == b.sampleRate && a.gain == b.gain && sameSection(a.lowShelf, b.lowShelf)
-           && sameSection(a.highShelf, b.highShelf) && a.isFlat == b.isFlat && a.prepared == b.prepared;
-}
 
 // A worked design with some signal in its integrator states.
 Filter runningWorkedFilter() {

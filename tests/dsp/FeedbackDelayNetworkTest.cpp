@@ -111,6 +111,26 @@ TEST(HadamardMix, OrthonormalSylvesterMatrix) {
         EXPECT_NEAR(twice[i], original[i], 1e-14);
 }
 
+// Each filter of the cascade takes half the line's delay; a redesign that one
+// of them refuses leaves both as they were.
+TEST(CorvaleDecay, HalvesTheDelayAndCommitsBothOrNeither) {
+    const ThreeBandRT60<double> bands{3.0, 1.5, 0.8, 250.0, 4000.0};
+    CorvaleDecay decay;
+    ASSERT_TRUE(decay.prepare(kRate, 0.03, bands));
+    for (const auto& filter : decay.cascade)
+        EXPECT_NEAR(filter.gain, std::pow(10.0, -3.0 * 0.015 / 1.5), 1e-15);
+
+    CorvaleDecay halfPrepared;
+    ASSERT_TRUE(halfPrepared.cascade[0].prepare(kRate, 0.01, bands));   // the second filter is not prepared
+    const CorvaleDecay before = halfPrepared;
+    EXPECT_FALSE(halfPrepared.setParameters(0.03, ThreeBandRT60<double>{2.0, 1.0, 0.5, 250.0, 4000.0}));
+    EXPECT_TRUE(sameFilter(halfPrepared.cascade[0], before.cascade[0]));
+    EXPECT_TRUE(sameFilter(halfPrepared.cascade[1], before.cascade[1]));
+    EXPECT_FALSE(halfPrepared.prepare(kRate, kNaN, bands));
+    EXPECT_TRUE(sameFilter(halfPrepared.cascade[0], before.cascade[0]));
+    EXPECT_TRUE(sameFilter(halfPrepared.cascade[1], before.cascade[1]));
+}
+
 TEST(FeedbackDelayNetwork, UnpreparedNetworkRefusesToProcess) {
     Network n;
     Stereo out{-7.0, -7.0};

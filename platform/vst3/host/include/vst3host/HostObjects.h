@@ -1,0 +1,162 @@
+#pragma once
+
+// The host's side of the VST3 binary interface, for our own test hosts and the
+// offline host: a loaded module, a byte stream, parameter-change lists and the
+// host application object. Built on the same declarations as the plug-in, so a
+// wrong declaration shows up when these drive a module we did not write.
+
+#include "vst3/VST3Abi.h"
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vst3host {
+
+using namespace Steinberg;
+
+// FUnknown for objects the host owns on its stack or as members: counts
+// references (so a test can see what the plug-in kept) but never deletes.
+template <class Interface>
+class HostObject : public Interface {
+public:
+    tresult queryInterface(const TUID queriedIid, void** obj) override {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        if (FUnknown::iid.matches(queriedIid) || Interface::iid.matches(queriedIid)) {
+            addRef();
+            *obj = static_cast<Interface*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return ++references; }
+    uint32 release() override { return --references; }
+    uint32 referenceCount() const { return references.load(); }
+
+protected:
+    std::atomic<uint32> references{1};
+};
+
+// A stream over a byte vector. `windowOffset` bytes of foreign header sit in
+// front of the plug-in's data, as in Ardour's chunk (its stream starts at 48);
+// reads deliver at most `maxChunk` bytes each.
+class MemoryStream final : public HostObject<IBStream> {
+public:
+    explicit MemoryStream(std::vector<uint8> contents = {}, std::size_t windowOffset = 0);
+
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override;
+    tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) override;
+    tresult seek(int64 pos, int32 mode, int64* result) override;
+    tresult tell(int64* pos) override;
+
+    // The plug-in's bytes: everything after the window offset.
+    std::vector<uint8> payload() const;
+    void rewindToWindow() { position = start; }
+
+    std::size_t maxChunk = SIZE_MAX;
+    int reads = 0;
+    int writes = 0;
+
+private:
+    std::vector<uint8> bytes;
+    std::size_t start;
+    std::size_t position;
+};
+
+// One parameter's points within a block. Capacity is fixed at construction,
+// so adding points during processing never allocates.
+class ParamValueQueue final : public HostObject<Vst::IParamValueQueue> {
+public:
+    ParamValueQueue(Vst::ParamID id, std::size_t capacity);
+
+    Vst::ParamID getParameterId() override { return id; }
+    int32 getPointCount() override { return count; }
+    tresult getPoint(int32 index, int32& sampleOffset, Vst::ParamValue& value) override;
+    tresult addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) override;
+
+    // Reuse for another parameter; keeps its storage.
+    void reuse(Vst::ParamID newId) { id = newId; count = 0; }
+
+private:
+    struct Point {
+        int32 offset;
+        Vst::ParamValue value;
+    };
+    Vst::ParamID id;
+    std::vector<Point> points;
+    int32 count = 0;
+};
+
+class ParameterChanges final : public HostObject<Vst::IParameterChanges> {
+public:
+    explicit ParameterChanges(std::size_t maxQueues = 16, std::size_t pointsPerQueue = 64);
+
+    int32 getParameterCount() override { return used; }
+    Vst::IParamValueQueue* getParameterData(int32 index) override;
+    Vst::IParamValueQueue* addParameterData(const Vst::ParamID& id, int32& index) override;
+
+    // Convenience for hosts: add one point for `id`.
+    void add(Vst::ParamID id, int32 sampleOffset, Vst::ParamValue value);
+    void clear();
+
+private:
+    std::deque<ParamValueQueue> queues; // a deque: its elements never move
+    int32 used = 0;
+};
+
+class HostApplication final : public HostObject<Vst::IHostApplication> {
+public:
+    explicit HostApplication(std::u16string hostName) : name(std::move(hostName)) {}
+    tresult getName(Vst::String128 out) override;
+    tresult createInstance(TUID, TUID, void** obj) override;
+    int nameQueries = 0;
+
+private:
+    std::u16string name;
+};
+
+class ComponentHandler final : public HostObject<Vst::IComponentHandler> {
+public:
+    tresult beginEdit(Vst::ParamID) override { ++begins; return kResultOk; }
+    tresult performEdit(Vst::ParamID, Vst::ParamValue) override { ++performs; return kResultOk; }
+    tresult endEdit(Vst::ParamID) override { ++ends; return kResultOk; }
+    tresult restartComponent(int32) override { ++restarts; return kResultOk; }
+    std::atomic<int> begins{0}, performs{0}, ends{0}, restarts{0};
+};
+
+// A bundle loaded the way a host loads it: dlopen of
+// <bundle>/Contents/x86_64-linux/<name>.so, ModuleEntry, GetPluginFactory.
+// The destructor releases the factory, calls ModuleExit and unloads.
+class Module {
+public:
+    // Throws std::runtime_error with the reason when any step fails.
+    explicit Module(const std::filesystem::path& bundle);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    IPluginFactory* factory() const { return pluginFactory; }
+    // The raw exports, for tests of the entry points themselves.
+    using GetFactoryProc = IPluginFactory* (*)();
+    using EntryProc = bool (*)(void*);
+    using ExitProc = bool (*)();
+    GetFactoryProc getPluginFactory = nullptr;
+    EntryProc moduleEntry = nullptr;
+    ExitProc moduleExit = nullptr;
+
+    static std::filesystem::path moduleFile(const std::filesystem::path& bundle);
+
+private:
+    void* handle = nullptr;
+    IPluginFactory* pluginFactory = nullptr;
+};
+
+std::string toUtf8(const char16* text);
+void copyUtf16(Vst::String128 out, const std::u16string& text);
+
+} // namespace vst3host

@@ -10,6 +10,12 @@ add_compile_options(
   -ffp-contract=off
   -fno-fast-math
 )
+# Everything may end up inside the plug-in module, which must export only its
+# three entry points: hidden by default, in every target.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
 if(CORVALE_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -1,0 +1,96 @@
+// The Corvale Reverb module: its load hooks, its factory with the one effect
+// class, and the creation of instances. The module entry points themselves are
+// in ModuleEntry.cpp.
+
+#include "Corvale.h"
+#include "vst3/ModuleEntry.h"
+#include "vst3/PluginFactory.h"
+
+#include <mutex>
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr uint32 kClassIdWord1 = 0xF2AEE70D;
+constexpr uint32 kClassIdWord2 = 0x00DE4F4E;
+
+PFactoryInfo makeFactoryInfo() {
+    PFactoryInfo info{};
+    copyCString(info.vendor, "Tarnwick Audio");
+    copyCString(info.url, "https://tarnwick-audio.example");
+    copyCString(info.email, "mailto:support@tarnwick-audio.example");
+    info.flags = PFactoryInfo::kUnicode;
+    return info;
+}
+
+const PFactoryInfo factoryInfo = makeFactoryInfo();
+
+PClassInfo2 makeComponentClass(const FUID& classId) {
+    PClassInfo2 info{};
+    classId.toTUID(info.cid);
+    info.cardinality = PClassInfo::kManyInstances;
+    copyCString(info.category, "Audio Module Class");
+    copyCString(info.name, "Corvale Reverb");
+    info.classFlags = 2; // simple mode supported
+    copyCString(info.subCategories, "Fx|Reverb");
+    copyCString(info.vendor, "");
+    copyCString(info.version, "4.0.0");
+    copyCString(info.sdkVersion, "VST 3.8.0");
+    return info;
+}
+
+} // namespace
+
+bool InitModule() { return true; }
+
+bool DeinitModule() { return true; }
+
+// The only place where instances are constructed; one construction at a time.
+// If the allocation or the constructor throws, the lock guard unlocks, `new`
+// frees the storage, and the exception travels on to the factory, which
+// reports it to the host as an error code.
+Corvale* MakePlug(const iplug::InstanceInfo& info) {
+    static std::recursive_mutex sMutex;
+    std::lock_guard lock(sMutex);
+    return new Corvale(info);
+}
+
+// The creation function registered with the class: returns the instance's
+// audio-processor face with the creation reference.
+static FUnknown* createInstance(void*) {
+    Corvale* plug = MakePlug(iplug::InstanceInfo{});
+    return static_cast<Vst::IAudioProcessor*>(plug);
+}
+
+// catches everything. The lock covers check, create and addRef; the factory's
+// last release clears gPluginFactory under the same lock.
+CORVALE_VST3_EXPORT IPluginFactory* GetPluginFactory() {
+    try {
+        std::unique_lock lock(pluginFactoryMutex());
+        if (gPluginFactory != nullptr) {
+            gPluginFactory->addRef();
+            return gPluginFactory;
+        }
+        static const PClassInfo2 componentClass =
+            makeComponentClass(FUID(kClassIdWord1, kClassIdWord2, fourCharCode("Trnk"), fourCharCode("CvRb")));
+        auto* factory = new CPluginFactory(factoryInfo);
+        bool registered = false;
+        try {
+            factory->registerClass(componentClass, createInstance);
+            registered = true;
+        } catch (...) {
+        }
+        if (!registered) {
+            // Out of memory while registering: a factory without its class is
+            // of no use, so report no factory (the host then skips the module).
+            lock.unlock(); // release() takes the lock
+            factory->release();
+            return nullptr;
+        }
+        gPluginFactory = factory;
+        return factory;
+    } catch (...) {
+        return nullptr;
+    }
+}

@@ -173,6 +173,134 @@ Module::~Module() {
     dlclose(handle);
 }
 
+PClassInfo2 findEffectClass(IPluginFactory* factory) {
+    auto* factory2 = queryFace<IPluginFactory2>(factory);
+    if (factory2 == nullptr)
+        throw std::runtime_error("the factory has no IPluginFactory2");
+    PClassInfo2 info{};
+    bool found = false;
+    for (int32 i = 0; i < factory2->countClasses() && !found; ++i)
+        found = factory2->getClassInfo2(i, &info) == kResultOk && std::strcmp(info.category, "Audio Module Class") == 0;
+    factory2->release();
+    if (!found)
+        throw std::runtime_error("the module has no class in category \"Audio Module Class\"");
+    return info;
+}
+
+Instance::Instance(IPluginFactory* factory, const char8* classId, Vst::IHostApplication& host) {
+    TUID iid;
+    Vst::IComponent::iid.toTUID(iid);
+    void* object = nullptr;
+    if (factory->createInstance(classId, iid, &object) != kResultOk || object == nullptr)
+        throw std::runtime_error("createInstance refused the effect class");
+    component = static_cast<Vst::IComponent*>(object);
+    try {
+        if (component->initialize(&host) != kResultOk)
+            throw std::runtime_error("initialize failed");
+        controller = queryFace<Vst::IEditController>(component);
+        if (controller == nullptr) {
+            // A separate controller class (modules built the two-class way).
+            TUID controllerId;
+            Vst::IEditController::iid.toTUID(iid);
+            if (component->getControllerClassId(controllerId) != kResultOk ||
+                factory->createInstance(controllerId, iid, &object) != kResultOk || object == nullptr)
+                throw std::runtime_error("no edit controller");
+            controller = static_cast<Vst::IEditController*>(object);
+        }
+        if (controller->initialize(&host) != kResultOk)
+            throw std::runtime_error("the controller's initialize failed");
+        if (controller->setComponentHandler(&handler) != kResultOk)
+            throw std::runtime_error("setComponentHandler failed");
+        processor = queryFace<Vst::IAudioProcessor>(component);
+        if (processor == nullptr)
+            throw std::runtime_error("no IAudioProcessor");
+        unitInfo = queryFace<Vst::IUnitInfo>(component);
+    } catch (...) {
+        teardown();
+        throw;
+    }
+}
+
+Instance::~Instance() { teardown(); }
+
+void Instance::teardown() {
+    stop();
+    if (controller != nullptr) {
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+    }
+    if (component != nullptr)
+        component->terminate();
+    for (FUnknown* face : {static_cast<FUnknown*>(unitInfo), static_cast<FUnknown*>(processor),
+                           static_cast<FUnknown*>(controller), static_cast<FUnknown*>(component)})
+        if (face != nullptr)
+            face->release();
+    unitInfo = nullptr;
+    processor = nullptr;
+    controller = nullptr;
+    component = nullptr;
+}
+
+void Instance::start(double sampleRate, int32 maxBlock, int32 sampleSize, int32 nIn, int32 nOut) {
+    Vst::ProcessSetup setup{processMode, sampleSize, maxBlock, sampleRate};
+    if (processor->setupProcessing(setup) != kResultOk)
+        throw std::runtime_error("setupProcessing refused");
+    auto arrangement = [](int32 channels) {
+        return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
+    };
+    Vst::SpeakerArrangement in = arrangement(nIn), out = arrangement(nOut);
+    if (processor->setBusArrangements(&in, 1, &out, 1) != kResultOk)
+        throw std::runtime_error("setBusArrangements refused " + std::to_string(nIn) + "-" + std::to_string(nOut));
+    if (component->setActive(1) != kResultOk)
+        throw std::runtime_error("setActive refused");
+    processor->setProcessing(1);
+    started = true;
+}
+
+void Instance::stop() {
+    if (!started)
+        return;
+    processor->setProcessing(0);
+    component->setActive(0);
+    started = false;
+}
+
+tresult Instance::processBlock(Vst::AudioBusBuffers& in, Vst::AudioBusBuffers& out, int32 sampleSize, int32 nFrames,
+                               Vst::IParameterChanges* changes) {
+    Vst::ProcessData data{};
+    data.processMode = processMode;
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = nFrames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.inputParameterChanges = changes;
+    return processor->process(data);
+}
+
+tresult Instance::process32(float** in, int32 nIn, float** out, int32 nOut, int32 nFrames,
+                            Vst::IParameterChanges* changes) {
+    Vst::AudioBusBuffers inBus{};
+    inBus.numChannels = nIn;
+    inBus.channelBuffers32 = in;
+    Vst::AudioBusBuffers outBus{};
+    outBus.numChannels = nOut;
+    outBus.channelBuffers32 = out;
+    return processBlock(inBus, outBus, Vst::kSample32, nFrames, changes);
+}
+
+tresult Instance::process64(double** in, int32 nIn, double** out, int32 nOut, int32 nFrames,
+                            Vst::IParameterChanges* changes) {
+    Vst::AudioBusBuffers inBus{};
+    inBus.numChannels = nIn;
+    inBus.channelBuffers64 = in;
+    Vst::AudioBusBuffers outBus{};
+    outBus.numChannels = nOut;
+    outBus.channelBuffers64 = out;
+    return processBlock(inBus, outBus, Vst::kSample64, nFrames, changes);
+}
+
 std::string toUtf8(const char16* text) {
     std::string out;
     for (; *text != 0; ++text) {

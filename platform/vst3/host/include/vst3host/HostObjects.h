@@ -156,6 +156,55 @@ private:
     IPluginFactory* pluginFactory = nullptr;
 };
 
+// One instance of a module's effect class, driven as a host drives it: created
+// as a component, initialized as component and as controller, handler set.
+class Instance {
+public:
+    // Throws std::runtime_error when any step fails.
+    Instance(IPluginFactory* factory, const char8* classId, Vst::IHostApplication& host);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    // setupProcessing, setBusArrangements (nIn -> nOut channels, mono as
+    // kSpeakerM), setActive(1), setProcessing(1). Throws on a refusal.
+    void start(double sampleRate, int32 maxBlock, int32 sampleSize, int32 nIn, int32 nOut);
+    // setProcessing(0), setActive(0); harmless when not started.
+    void stop();
+
+    // One block through IAudioProcessor::process with one bus per side.
+    tresult process32(float** in, int32 nIn, float** out, int32 nOut, int32 nFrames,
+                      Vst::IParameterChanges* changes = nullptr);
+    tresult process64(double** in, int32 nIn, double** out, int32 nOut, int32 nFrames,
+                      Vst::IParameterChanges* changes = nullptr);
+
+    Vst::IComponent* component = nullptr;
+    Vst::IAudioProcessor* processor = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IUnitInfo* unitInfo = nullptr;
+    ComponentHandler handler;
+    int32 processMode = Vst::kRealtime; // for the next start()
+
+private:
+    void teardown();
+    tresult processBlock(Vst::AudioBusBuffers& in, Vst::AudioBusBuffers& out, int32 sampleSize, int32 nFrames,
+                         Vst::IParameterChanges* changes);
+    bool started = false;
+};
+
+// The first class of the factory in category "Audio Module Class"; throws
+// when there is none.
+PClassInfo2 findEffectClass(IPluginFactory* factory);
+
+// Asks object for the interface T; null when it refuses.
+template <class T>
+T* queryFace(FUnknown* object) {
+    TUID iid;
+    T::iid.toTUID(iid);
+    void* out = nullptr;
+    return object != nullptr && object->queryInterface(iid, &out) == kResultOk ? static_cast<T*>(out) : nullptr;
+}
+
 std::string toUtf8(const char16* text);
 void copyUtf16(Vst::String128 out, const std::u16string& text);
 

@@ -8,8 +8,22 @@ namespace {
 thread_local bool armed = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t deallocationCount = 0;
+constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
+thread_local std::size_t allocationsUntilFailure = kNoFailure;
+thread_local bool failureTriggered = false;
+
+void failIfInjected() {
+    if (allocationsUntilFailure == kNoFailure)
+        return;
+    if (allocationsUntilFailure-- == 0) {
+        allocationsUntilFailure = kNoFailure;
+        failureTriggered = true;
+        throw std::bad_alloc();
+    }
+}
 
 void* allocate(std::size_t size) {
+    failIfInjected();
     if (armed)
         ++allocationCount;
     if (size == 0)
@@ -20,6 +34,7 @@ void* allocate(std::size_t size) {
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+    failIfInjected();
     if (armed)
         ++allocationCount;
     const auto align = static_cast<std::size_t>(alignment);
@@ -53,6 +68,15 @@ AllocationCounter::~AllocationCounter() { armed = wasArmed; }
 
 std::size_t AllocationCounter::allocations() const { return allocationCount - allocationsAtStart; }
 std::size_t AllocationCounter::deallocations() const { return deallocationCount - deallocationsAtStart; }
+
+AllocationFailure::AllocationFailure(std::size_t allocationsBeforeFailure) {
+    allocationsUntilFailure = allocationsBeforeFailure;
+    failureTriggered = false;
+}
+
+AllocationFailure::~AllocationFailure() { allocationsUntilFailure = kNoFailure; }
+
+bool AllocationFailure::triggered() const { return failureTriggered; }
 
 } // namespace tarnwick::test
 

@@ -28,4 +28,18 @@ private:
     bool wasArmed;
 };
 
+// Fault injection: while an instance is alive, the calling thread's allocation
+// number `allocationsBeforeFailure` (counting from 0) throws std::bad_alloc,
+// once. Reaches code in plug-in modules loaded with dlopen too, since their
+// operator new resolves to the test executable's.
+class AllocationFailure {
+public:
+    explicit AllocationFailure(std::size_t allocationsBeforeFailure);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+    bool triggered() const;
+};
+
 } // namespace tarnwick::test

@@ -1,0 +1,146 @@
+// Audio through IAudioProcessor::process: sample sizes, in-place buffers,
+// blocks longer than prepared, parameter-only calls, no allocation.
+
+#include "BundleFixture.h"
+
+#include "support/AllocationCounter.h"
+
+#include <cmath>
+#include <vector>
+
+namespace vst3test {
+namespace {
+
+using tarnwick::test::AllocationCounter;
+
+constexpr double kRate = 48000;
+constexpr int32 kFrames = 4096;
+
+// A deterministic stereo input that is exact in float: clicks and a decaying tone.
+std::vector<std::vector<double>> testInput(int32 channels) {
+    std::vector<std::vector<double>> in(static_cast<std::size_t>(channels), std::vector<double>(kFrames));
+    for (int32 i = 0; i < kFrames; ++i)
+        for (int32 c = 0; c < channels; ++c) {
+            const double tone = std::sin(0.03 * i * (c + 1)) * std::exp(-i / 2000.0);
+            const double click = (i % 1000 == 0) ? 0.75 : 0.0;
+            in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = static_cast<float>(0.5 * tone + click);
+        }
+    return in;
+}
+
+// Renders `in` in blocks of `block` frames through a fresh instance.
+class Render : public BundleTest {
+protected:
+    std::vector<std::vector<double>> render(int32 nIn, int32 nOut, int32 sampleSize, int32 maxBlock, int32 block,
+                                            bool inPlace = false, std::size_t* allocations = nullptr) {
+        auto plug = makeInstance();
+        plug->start(kRate, maxBlock, sampleSize, nIn, nOut);
+        const auto in = testInput(nIn);
+        const std::size_t width = static_cast<std::size_t>(std::max(nIn, nOut));
+        std::vector<std::vector<float>> buffers32(width, std::vector<float>(static_cast<std::size_t>(block)));
+        std::vector<std::vector<float>> out32(width, std::vector<float>(static_cast<std::size_t>(block)));
+        std::vector<std::vector<double>> buffers64(width, std::vector<double>(static_cast<std::size_t>(block)));
+        std::vector<std::vector<double>> out64(width, std::vector<double>(static_cast<std::size_t>(block)));
+        std::vector<float*> in32Ptrs, out32Ptrs;
+        std::vector<double*> in64Ptrs, out64Ptrs;
+        for (std::size_t c = 0; c < width; ++c) {
+            in32Ptrs.push_back(buffers32[c].data());
+            out32Ptrs.push_back(inPlace ? buffers32[c].data() : out32[c].data());
+            in64Ptrs.push_back(buffers64[c].data());
+            out64Ptrs.push_back(inPlace ? buffers64[c].data() : out64[c].data());
+        }
+        std::vector<std::vector<double>> result(static_cast<std::size_t>(nOut), std::vector<double>(kFrames));
+        std::size_t counted = 0;
+        for (int32 pos = 0; pos < kFrames; pos += block) {
+            const int32 n = std::min(block, kFrames - pos);
+            for (std::size_t c = 0; c < static_cast<std::size_t>(nIn); ++c)
+                for (int32 i = 0; i < n; ++i) {
+                    const double s = in[c][static_cast<std::size_t>(pos + i)];
+                    buffers32[c][static_cast<std::size_t>(i)] = static_cast<float>(s);
+                    buffers64[c][static_cast<std::size_t>(i)] = s;
+                }
+            tresult r;
+            {
+                AllocationCounter counter;
+                r = sampleSize == kSample32 ? plug->process32(in32Ptrs.data(), nIn, out32Ptrs.data(), nOut, n)
+                                            : plug->process64(in64Ptrs.data(), nIn, out64Ptrs.data(), nOut, n);
+                counted += counter.allocations();
+            }
+            EXPECT_EQ(r, kResultOk);
+            for (std::size_t c = 0; c < static_cast<std::size_t>(nOut); ++c)
+                for (int32 i = 0; i < n; ++i)
+                    result[c][static_cast<std::size_t>(pos + i)] =
+                        sampleSize == kSample32 ? out32Ptrs[c][i] : out64Ptrs[c][i];
+        }
+        if (allocations != nullptr)
+            *allocations = counted;
+        return result;
+    }
+};
+
+struct LayoutCase {
+    int32 nIn, nOut;
+};
+
+class RenderLayouts : public Render, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(RenderLayouts, ThirtyTwoBitIsSixtyFourBitRoundedToFloat) {
+    const auto [nIn, nOut] = GetParam();
+    std::size_t allocations = 0;
+    const auto out64 = render(nIn, nOut, kSample64, 512, 512, false, &allocations);
+    EXPECT_EQ(allocations, 0u);
+    const auto out32 = render(nIn, nOut, kSample32, 512, 512, false, &allocations);
+    EXPECT_EQ(allocations, 0u);
+    double energy = 0;
+    for (std::size_t c = 0; c < out64.size(); ++c)
+        for (std::size_t i = 0; i < out64[c].size(); ++i) {
+            ASSERT_TRUE(std::isfinite(out64[c][i]));
+            ASSERT_EQ(static_cast<float>(out64[c][i]), out32[c][i]) << "channel " << c << " frame " << i;
+            energy += out64[c][i] * out64[c][i];
+        }
+    EXPECT_GT(energy, 1.0) << "the reverb must produce output";
+}
+
+TEST_P(RenderLayouts, InPlaceBuffersGiveTheSameOutput) {
+    const auto [nIn, nOut] = GetParam();
+    for (int32 size : {kSample32, kSample64}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(render(nIn, nOut, size, 256, 256, true), render(nIn, nOut, size, 256, 256, false));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderLayouts,
+                         ::testing::Values(LayoutCase{1, 1}, LayoutCase{1, 2}, LayoutCase{2, 2}));
+
+// Blocks longer than the prepared maximum must neither overrun nor allocate,
+// and the output must not depend on how the host cuts the blocks.
+TEST_F(Render, BlocksLongerThanPreparedMaximum) {
+    for (int32 size : {kSample32, kSample64}) {
+        SCOPED_TRACE(size);
+        std::size_t allocations = 0;
+        const auto reference = render(2, 2, size, 64, 64);
+        EXPECT_EQ(render(2, 2, size, 64, 1000, false, &allocations), reference);
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(render(2, 2, size, 64, kFrames, false, &allocations), reference);
+        EXPECT_EQ(allocations, 0u);
+    }
+}
+
+// A call may carry only parameter changes: no samples, no buffers.
+TEST_F(Render, ParameterOnlyCall) {
+    auto plug = makeInstance();
+    plug->start(kRate, 256, kSample32, 2, 2);
+    vst3host::ParameterChanges changes;
+    changes.add(7, 0, 1.0); // Mix 100 %
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 0;
+    data.inputParameterChanges = &changes;
+    EXPECT_EQ(plug->processor->process(data), kResultOk);
+    const auto state = decodeState(componentState(plug->component));
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->values[7], 100.0) << "automation in process reaches the parameter";
+}
+
+} // namespace
+} // namespace vst3test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarnwick/FastMathGuard.h"
+
 #include <cmath>
 #include <limits>
 

@@ -253,17 +253,17 @@ void drawName(cairo_t* cr, const KnobArt& knob) {
 
 // Plain and a shade lighter than the plate, so the grip's dark strokes read.
 void drawGripCorner(cairo_t* cr) {
-    const double radius = 5;
+    const double radius = 8;
     cairo_new_sub_path(cr);
     cairo_arc(cr, kGripLeft + radius, kGripTop + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
     cairo_line_to(cr, kWidthUnits, kGripTop);
     cairo_line_to(cr, kWidthUnits, kHeightUnits);
     cairo_line_to(cr, kGripLeft, kHeightUnits);
     cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_set_line_width(cr, 1.0);
     cairo_stroke_preserve(cr);
-    setColour(cr, rgb255(47, 49, 43));
+    setColour(cr, rgb255(42, 44, 39));
     cairo_fill(cr);
 }
 

@@ -1,0 +1,175 @@
+#include "draw/CairoResources.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace iplug::igraphics {
+
+APIBitmap::APIBitmap(cairo_surface_t* surface, int scale)
+: mSurface(surface),
+  mWidth(cairo_image_surface_get_width(surface)),
+  mHeight(cairo_image_surface_get_height(surface)),
+  mScale(scale) {}
+
+APIBitmap::~APIBitmap() { cairo_surface_destroy(mSurface); }
+
+namespace draw {
+namespace {
+
+struct BitmapCache {
+  std::mutex lock;
+  std::map<std::pair<std::string, int>, std::shared_ptr<const APIBitmap>> images;
+};
+
+BitmapCache& Bitmaps() {
+  static auto* cache = new BitmapCache;  // never destroyed: handles may outlive static destruction
+  return *cache;
+}
+
+// Surface that owns nothing on failure: null.
+cairo_surface_t* DecodePNG(const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) <= 0 ||
+      cairo_image_surface_get_height(s) <= 0) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// Resamples by factor to the nearest pixel; consumes src.
+cairo_surface_t* Resample(cairo_surface_t* src, double factor) {
+  const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+  const int dw = std::max(1, int(std::lround(w * factor))), dh = std::max(1, int(std::lround(h * factor)));
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(dst);
+    cairo_surface_destroy(src);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(dst);
+  cairo_scale(cr, double(dw) / w, double(dh) / h);
+  cairo_set_source_surface(cr, src, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(src);
+  cairo_surface_flush(dst);
+  return dst;
+}
+
+struct FontCache {
+  std::mutex lock;
+  FT_Library library = nullptr;
+  std::map<std::string, FontInfo> fonts;
+};
+
+FontCache& Fonts() {
+  static auto* cache = new FontCache;  // never destroyed: cairo may still hold the faces
+  return *cache;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
+}  // namespace
+
+std::vector<std::pair<std::string, int>> ScaledImageNames(const std::string& name, int targetScale) {
+  const auto slash = name.find_last_of('/');
+  const auto dot = name.find_last_of('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string base = hasExt ? name.substr(0, dot) : name;
+  const std::string ext = hasExt ? name.substr(dot) : std::string{};
+  std::vector<std::pair<std::string, int>> names;
+  for (int scale : {targetScale, 3}) {
+    if (scale <= 1 || (scale == 3 && targetScale == 3 && !names.empty())) continue;
+    names.emplace_back(base + "@" + std::to_string(scale) + "x" + ext, scale);
+  }
+  names.emplace_back(name, 1);
+  return names;
+}
+
+IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizontal, int targetScale,
+                   const ResourceFolders& folders) {
+  if (name.empty() || targetScale < 1) return {};
+  BitmapCache& cache = Bitmaps();
+  std::lock_guard guard(cache.lock);
+  const auto key = std::make_pair(name, targetScale);
+  if (auto it = cache.images.find(key); it != cache.images.end())
+    return IBitmap(it->second, nStates, framesAreHorizontal, name);
+
+  for (const auto& [fileName, scale] : ScaledImageNames(name, targetScale)) {
+    const std::string path = LocateResource(fileName, folders);
+    if (path.empty()) continue;
+    cairo_surface_t* surface = DecodePNG(path);
+    if (!surface) continue;
+    if (scale != targetScale) surface = Resample(surface, double(targetScale) / scale);
+    if (!surface) return {};
+    auto image = std::make_shared<const APIBitmap>(surface, targetScale);
+    cache.images.emplace(key, image);
+    return IBitmap(std::move(image), nStates, framesAreHorizontal, name);
+  }
+  return {};
+}
+
+std::size_t CachedBitmapCount() {
+  BitmapCache& cache = Bitmaps();
+  std::lock_guard guard(cache.lock);
+  return cache.images.size();
+}
+
+bool LoadFont(const std::string& id, const std::string& fileName, const ResourceFolders& folders) {
+  if (id.empty()) return false;
+  FontCache& cache = Fonts();
+  std::lock_guard guard(cache.lock);
+  if (cache.fonts.count(id)) return true;
+  const std::string path = LocateResource(fileName, folders);
+  if (path.empty()) return false;
+  if (!cache.library && FT_Init_FreeType(&cache.library) != 0) {
+    cache.library = nullptr;
+    return false;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(cache.library, path.c_str(), 0, &face) != 0) return false;
+  FontInfo info;
+  info.unitsPerEm = face->units_per_EM;
+  info.ascender = face->ascender;
+  info.descender = face->descender;
+  if (!(FT_IS_SCALABLE(face)) || info.unitsPerEm <= 0 || info.ascender - info.descender <= 0) {
+    FT_Done_Face(face);
+    return false;
+  }
+  info.face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  // The FreeType face must live exactly as long as cairo's face, so cairo frees
+  // it through this destructor. The cache keeps its reference for the life of
+  // the process, so this never runs while FT_New_Face may.
+  if (cairo_font_face_set_user_data(info.face, &kFaceKey, face, [](void* f) {
+        FT_Done_Face(static_cast<FT_Face>(f));
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(info.face);
+    FT_Done_Face(face);
+    return false;
+  }
+  cache.fonts.emplace(id, info);
+  return true;
+}
+
+bool FindFont(const std::string& id, FontInfo& info) {
+  FontCache& cache = Fonts();
+  std::lock_guard guard(cache.lock);
+  auto it = cache.fonts.find(id);
+  if (it == cache.fonts.end()) return false;
+  info = it->second;
+  return true;
+}
+
+}  // namespace draw
+}  // namespace iplug::igraphics

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ToolkitTestSupport.h"
+
+namespace {
+
+using namespace iplug::igraphics;
+using namespace toolkit_test;
+
+constexpr int kFrameUnits = 16;  // 32 px frames at image scale 2
+
+class FrameControl : public IControl {
+public:
+  FrameControl(const IRECT& r, IBitmap bitmap, int frame)
+  : IControl(r), mBitmap(std::move(bitmap)), mFrame(frame) {}
+  void Draw(IGraphics& g) override {
+    g.DrawBitmap(mBitmap, mRECT, (mFrame / 11) * kFrameUnits, (mFrame % 11) * kFrameUnits);
+  }
+
+private:
+  IBitmap mBitmap;
+  int mFrame;
+};
+
+struct FrameCase {
+  float scale;
+  int frame;
+  float left, top;  // where the frame is drawn, design units
+};
+
+class FilmstripFrame : public testing::TestWithParam<FrameCase> {};
+
+// Every drawn pixel must be the frame's colour at some coverage: a pixel that
+// mixes in a neighbouring frame (11 apart across columns, 1 apart across rows)
+// fails. Fully covered pixels must match exactly, and the frame's area must be
+// covered.
+TEST_P(FilmstripFrame, ShowsOnlyThatFrame) {
+  const FrameCase c = GetParam();
+  static TempFolder tmp;
+  static const std::string name = UniqueName("Strip");
+  // Stored under its scale-2 name, so it is used as it is.
+  static const bool written = (WriteFilmstrip(tmp / (name.substr(0, name.size() - 4) + "@2x.png"), kFrameUnits, 2), true);
+  ASSERT_TRUE(written);
+
+  TestDelegate dlg;
+  IGraphicsHeadless g(dlg, 64, 64, 60, c.scale);
+  g.SetResourceFolders(tmp.Path().string(), "");
+  const IBitmap strip = g.LoadBitmap(name, 1, false, 2);
+  ASSERT_TRUE(strip.IsValid());
+  ASSERT_EQ(strip.GetAPIBitmap()->PixelWidth(), 10 * 2 * kFrameUnits);
+  const IRECT dest(c.left, c.top, c.left + kFrameUnits, c.top + kFrameUnits);
+  g.AttachControl(new FrameControl(dest, strip, c.frame));
+  ASSERT_TRUE(g.RenderFrame());
+
+  const IColor want = FrameColor(c.frame);
+  int full = 0;
+  for (int y = 0; y < g.WindowHeight(); ++y) {
+    for (int x = 0; x < g.WindowWidth(); ++x) {
+      const IColor p = g.GetPixel(x, y);
+      if (p.A == 0) continue;
+      SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y << " alpha " << p.A);
+      if (p.A == 255) {
+        ++full;
+        ASSERT_EQ(p, want);
+      } else {
+        // Un-premultiplying a partly covered pixel rounds: allow what one
+        // premultiplied step is worth at this alpha.
+        const int tolerance = 255 / p.A + 1;
+        ASSERT_NEAR(p.R, want.R, tolerance);
+        ASSERT_NEAR(p.G, want.G, tolerance);
+        ASSERT_NEAR(p.B, want.B, tolerance);
+      }
+    }
+  }
+  const double side = kFrameUnits * c.scale;
+  EXPECT_GE(full, int(std::floor(side - 2)) * int(std::floor(side - 2)));
+  EXPECT_LE(full, int(std::ceil(side)) * int(std::ceil(side)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FilmstripFrame, testing::Values(
+  FrameCase{0.5f, 12, 8, 8}, FrameCase{1.f, 12, 8, 8}, FrameCase{1.5f, 12, 8, 8}, FrameCase{3.f, 12, 8, 8},
+  // Off the pixel grid at fractional scales.
+  FrameCase{0.5f, 56, 5, 7}, FrameCase{1.5f, 56, 5, 7}, FrameCase{3.f, 56, 5.5f, 7.25f},
+  // Frames at the strip's edges: 0 (top left) and 100 (last column, second row).
+  FrameCase{1.5f, 0, 5, 7}, FrameCase{1.5f, 100, 5, 7}, FrameCase{0.5f, 100, 5, 7}),
+  [](const testing::TestParamInfo<FrameCase>& row) {
+    const FrameCase& c = row.param;
+    return "scale" + std::to_string(int(c.scale * 100)) + "_frame" + std::to_string(c.frame) + "_at" +
+           std::to_string(int(c.left * 100)) + "_" + std::to_string(int(c.top * 100));
+  });
+
+class TextControl : public IControl {
+public:
+  TextControl(const IRECT& r, IText text) : IControl(r), mStyle(std::move(text)) {}
+  void Draw(IGraphics& g) override { g.DrawText(mStyle, "Decay 2.00 s", mRECT); }
+
+private:
+  IText mStyle;
+};
+
+int InkedPixels(const IGraphicsHeadless& g) {
+  int n = 0;
+  for (int y = 0; y < g.WindowHeight(); ++y)
+    for (int x = 0; x < g.WindowWidth(); ++x) n += g.GetPixel(x, y).A != 0;
+  return n;
+}
+
+TEST(DrawText, MissingFontIsNeitherDrawnNorMeasured) {
+  TestDelegate dlg;
+  IGraphicsHeadless g(dlg, 200, 40, 60, 1.f);
+  const IText missing(20.f, COLOR_WHITE, "No-Such-Font");
+  g.AttachControl(new TextControl(IRECT(0, 0, 200, 40), missing));
+  ASSERT_TRUE(g.RenderFrame());
+  EXPECT_EQ(InkedPixels(g), 0);
+  IRECT measured(1, 2, 3, 4);
+  EXPECT_EQ(g.MeasureText(missing, "Decay", measured), 0.f);
+  EXPECT_TRUE(measured.Empty());
+}
+
+TEST(DrawText, LoadedFontDrawsInsideItsLineBox) {
+  TestDelegate dlg;
+  IGraphicsHeadless g(dlg, 200, 40, 60, 2.f);
+  ASSERT_TRUE(g.LoadFont("Roboto-Regular", kRobotoRegular));
+  const IText style(20.f, COLOR_WHITE, "Roboto-Regular");
+  const IRECT box(0, 10, 200, 30);
+  IRECT measured = box;
+  const float width = g.MeasureText(style, "Decay 2.00 s", measured);
+  EXPECT_GT(width, 50.f);
+  EXPECT_FLOAT_EQ(measured.H(), 20.f);  // as tall as its size
+  EXPECT_FLOAT_EQ(measured.T, 10.f);    // centred vertically in a box of that height
+  EXPECT_NEAR(measured.MW(), box.MW(), 1e-3);
+
+  g.AttachControl(new TextControl(box, style));
+  ASSERT_TRUE(g.RenderFrame());
+  EXPECT_GT(InkedPixels(g), 200);
+  // Nothing outside the line box (at scale 2: 20..60 px) or the advance.
+  for (int y = 0; y < g.WindowHeight(); ++y)
+    for (int x = 0; x < g.WindowWidth(); ++x)
+      if (g.GetPixel(x, y).A != 0) {
+        ASSERT_GE(y, 20);
+        ASSERT_LT(y, 60);
+        ASSERT_GE(x, int(measured.L * 2) - 2);
+        ASSERT_LE(x, int(measured.R * 2) + 2);
+      }
+}
+
+TEST(Frames, OnlyDirtyControlsAreRedrawn) {
+  TestDelegate dlg;
+  IGraphicsHeadless g(dlg, 100, 100, 60, 1.f);
+  std::vector<std::string> log;
+  auto* a = new ProbeControl(IRECT(0, 0, 50, 50), "a", &log, kNoParameter, COLOR_WHITE);
+  auto* b = new ProbeControl(IRECT(50, 50, 100, 100), "b", &log, kNoParameter, COLOR_WHITE);
+  g.AttachControl(a);
+  g.AttachControl(b);
+  ASSERT_TRUE(g.RenderFrame());
+  EXPECT_FALSE(g.RenderFrame());  // nothing dirty: no frame
+  IRECT area;
+  b->SetDirty(false);
+  ASSERT_TRUE(g.IsDirty(area));
+  EXPECT_EQ(area, b->GetRECT());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "IControls.h"
 #include "ToolkitTestSupport.h"
 
 namespace {
@@ -90,6 +91,27 @@ INSTANTIATE_TEST_SUITE_P(Scales, FilmstripFrame, testing::Values(
     return "scale" + std::to_string(int(c.scale * 100)) + "_frame" + std::to_string(c.frame) + "_at" +
            std::to_string(int(c.left * 100)) + "_" + std::to_string(int(c.top * 100));
   });
+
+TEST(DrawBitmap, ImageControlSpansTheImageInDesignUnitsAndDrawsNothingBeyondIt) {
+  TempFolder tmp;
+  const std::string name = UniqueName("Solid");
+  WriteSolidPNG(tmp / (name.substr(0, name.size() - 4) + "@2x.png"), 40, 20, COLOR_WHITE);
+  TestDelegate dlg;
+  IGraphicsHeadless g(dlg, 64, 64, 60, 1.5f);
+  g.SetResourceFolders(tmp.Path().string(), "");
+  const IBitmap image = g.LoadBitmap(name, 1, false, 2);
+  auto* panel = new IBitmapControl(4, 6, image);
+  EXPECT_EQ(panel->GetRECT(), IRECT(4, 6, 24, 16));
+  g.AttachControl(panel);
+  // Asked for more than the image holds: the rest stays empty.
+  g.AttachControl(new FrameControl(IRECT(30, 30, 60, 60), image, 0));
+  ASSERT_TRUE(g.RenderFrame());
+  EXPECT_EQ(g.GetPixel(int(5 * 1.5), int(7 * 1.5)), COLOR_WHITE);
+  EXPECT_EQ(g.GetPixel(int(25 * 1.5), int(7 * 1.5)).A, 0);
+  EXPECT_EQ(g.GetPixel(int(45 * 1.5), int(35 * 1.5)), COLOR_WHITE);  // inside the 20 x 10 image
+  EXPECT_EQ(g.GetPixel(int(45 * 1.5), int(45 * 1.5)).A, 0);         // below it
+  EXPECT_EQ(g.GetPixel(int(55 * 1.5), int(35 * 1.5)).A, 0);         // right of it
+}
 
 class TextControl : public IControl {
 public:

@@ -149,6 +149,10 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX,
   cairo_clip(cr);
   cairo_translate(cr, bounds.L, bounds.T);
   cairo_scale(cr, 1.0 / k, 1.0 / k);
+  // Where the image ends before bounds do, nothing is drawn (the pad below
+  // only keeps the filter from fading the part's own edges).
+  cairo_rectangle(cr, 0, 0, double(sw), double(sh));
+  cairo_clip(cr);
   cairo_set_source_surface(cr, part, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(cr);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ResourceLookup.h"
 #include "ToolkitTestSupport.h"
@@ -108,6 +109,35 @@ TEST(LoadFont, MissingFileFailsAndKnownIdIsKept) {
   EXPECT_DOUBLE_EQ(info.CairoSize(15.0), 15.0 * 2048.0 / 2400.0);
   // The same id again keeps the font, whatever the file.
   EXPECT_TRUE(draw::LoadFont("Roboto-Regular", "/nonexistent/Other.ttf", none));
+}
+
+}  // namespace
+
+namespace {
+
+// The caches are shared by every editor of the process and guarded by locks:
+// concurrent loads of one image or font must end with one cached entry and
+// the same pixels for everyone.
+TEST(ThreadedResourceCaches, ConcurrentLoadsShareOneEntry) {
+  using namespace iplug::igraphics;
+  toolkit_test::TempFolder tmp;
+  const std::string name = toolkit_test::UniqueName("Shared");
+  toolkit_test::WriteSolidPNG(tmp / name, 16, 16, COLOR_WHITE);
+  const ResourceFolders folders{tmp.Path().string(), "", ""};
+  const std::size_t before = draw::CachedBitmapCount();
+  std::vector<const APIBitmap*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] {
+      draw::LoadFont("Threaded-Roboto", toolkit_test::kRobotoRegular, ResourceFolders{});
+      for (int n = 0; n < 20; ++n) seen[i] = draw::LoadBitmap(name, 1, false, 2, folders).GetAPIBitmap();
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(draw::CachedBitmapCount(), before + 1);
+  for (const APIBitmap* b : seen) EXPECT_EQ(b, seen[0]);
+  draw::FontInfo info;
+  EXPECT_TRUE(draw::FindFont("Threaded-Roboto", info));
 }
 
 }  // namespace

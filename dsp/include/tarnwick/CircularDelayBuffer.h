@@ -154,8 +154,11 @@ public:
         if (!configured || !(delay >= static_cast<Sample>(Policy::minimumDelaySamples))
             || !(delay <= static_cast<Sample>(maxDelay)))
             return false;
-        const Sample whole = std::floor(delay);
-        const auto i = static_cast<std::uint64_t>(whole);
+        // floor by truncation: the delay lies in [0, maxDelay <= 2^53] here, where
+        // truncation is floor and the integer converts back exactly. Baseline
+        // x86-64 has no rounding instruction, and std::floor there is a call.
+        const auto i = static_cast<std::uint64_t>(static_cast<std::int64_t>(delay));
+        const Sample whole = static_cast<Sample>(i);
         const Sample fraction = delay - whole;
         if (fraction == Sample(0)) {
             out = sampleStorage[slotOfDelay(i)];

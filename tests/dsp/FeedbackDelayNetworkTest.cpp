@@ -131,6 +131,32 @@ TEST(CorvaleDecay, HalvesTheDelayAndCommitsBothOrNeither) {
     EXPECT_TRUE(sameFilter(halfPrepared.cascade[1], before.cascade[1]));
 }
 
+// Running the lines stage by stage gives what each line's own processSample
+// gives, bit for bit, for flat and shelved cascades alike.
+TEST(CorvaleDecay, ProcessLinesMatchesProcessSampleLineByLine) {
+    std::array<CorvaleDecay, 8> staged;
+    for (std::size_t j = 0; j < 8; ++j) {
+        const double mid = 1.0 + 0.25 * static_cast<double>(j);
+        const ThreeBandRT60<double> bands = (j % 3 == 0) ? ThreeBandRT60<double>{mid, mid, mid, 250.0, 4000.0}
+                                                         : ThreeBandRT60<double>{2 * mid, mid, 0.5 * mid, 250.0, 4000.0};
+        ASSERT_TRUE(staged[j].prepare(kRate, kDelays[j] / kRate, bands));
+    }
+    std::array<CorvaleDecay, 8> single = staged;
+    std::mt19937_64 rng(tarnwick::test::testSeed());
+    for (int n = 0; n < 500; ++n) {
+        Lines values{};
+        for (double& v : values)
+            v = uniformFromBits(rng, -1.0, 1.0);
+        Lines expected{};
+        for (std::size_t j = 0; j < 8; ++j)
+            expected[j] = single[j].processSample(values[j]);
+        CorvaleDecay::processLines(staged, values);
+        ASSERT_EQ(values, expected) << "sample " << n;
+    }
+    for (std::size_t j = 0; j < 8; ++j)
+        EXPECT_EQ(staged[j].state(), single[j].state());
+}
+
 TEST(FeedbackDelayNetwork, UnpreparedNetworkRefusesToProcess) {
     Network n;
     Stereo out{-7.0, -7.0};

@@ -65,6 +65,48 @@ struct CorvaleDecay {
     // [audio thread] no allocation.
     double processSample(double x) { return cascade[1].processSample(cascade[0].processSample(x)); }
 
+    // processSample on every line, values[j] through decays[j]: the same
+    // operations in the same order within each filter, but taken one filter
+    // stage at a time across all lines. The lines are independent, so the
+    // processor overlaps them instead of waiting out one line's chain of four
+    // sections before starting the next.
+    template <std::size_t NumLines>
+    static void processLines(std::array<CorvaleDecay, NumLines>& decays, std::array<double, NumLines>& values) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            for (std::size_t j = 0; j < NumLines; ++j)
+                values[j] = values[j] * decays[j].cascade[c].gain;
+            for (std::size_t j = 0; j < NumLines; ++j)
+                if (!decays[j].cascade[c].isFlat)
+                    values[j] = decays[j].cascade[c].lowShelf.processSample(values[j]);
+            for (std::size_t j = 0; j < NumLines; ++j)
+                if (!decays[j].cascade[c].isFlat)
+                    values[j] = decays[j].cascade[c].highShelf.processSample(values[j]);
+        }
+    }
+
+    // The integrator states of both filters: all that processSample changes, so
+    // restoring them undoes a sample (the network keeps them, not the whole
+    // filters, to roll back a failed sample: 64 bytes a line instead of 500).
+    using State = std::array<double, 8>;
+    State state() const {
+        const FrequencyDependentDecayFilter<double>& a = cascade[0];
+        const FrequencyDependentDecayFilter<double>& b = cascade[1];
+        return {a.lowShelf.ic1eq, a.lowShelf.ic2eq, a.highShelf.ic1eq, a.highShelf.ic2eq,
+                b.lowShelf.ic1eq, b.lowShelf.ic2eq, b.highShelf.ic1eq, b.highShelf.ic2eq};
+    }
+    void restoreState(const State& s) {
+        FrequencyDependentDecayFilter<double>& a = cascade[0];
+        FrequencyDependentDecayFilter<double>& b = cascade[1];
+        a.lowShelf.ic1eq = s[0];
+        a.lowShelf.ic2eq = s[1];
+        a.highShelf.ic1eq = s[2];
+        a.highShelf.ic2eq = s[3];
+        b.lowShelf.ic1eq = s[4];
+        b.lowShelf.ic2eq = s[5];
+        b.highShelf.ic1eq = s[6];
+        b.highShelf.ic2eq = s[7];
+    }
+
     // Clears the integrator states only; the designs stay.
     void reset() {
         for (FrequencyDependentDecayFilter<double>& filter : cascade)
@@ -222,17 +264,19 @@ public:
             outputs[k] = o;
         }
 
-        const std::array<DecayPolicy, NumLines> keptDecays = decays;   // to undo a failed sample
-        LineValues mixed{};
+        std::array<typename DecayPolicy::State, NumLines> keptStates;   // to undo a failed sample
         for (std::size_t j = 0; j < NumLines; ++j)
-            mixed[j] = decays[j].processSample(reads[j]);
+            keptStates[j] = decays[j].state();
+        LineValues mixed = reads;
+        DecayPolicy::processLines(decays, mixed);
         MixPolicy::apply(mixed, mixScale);
 
         LineValues newValues{};
         for (std::size_t j = 0; j < NumLines; ++j) {
             newValues[j] = mixed[j] + lineInputs[j];
             if (!std::isfinite(newValues[j])) {
-                decays = keptDecays;   // no line has been written yet
+                for (std::size_t r = 0; r < NumLines; ++r)   // no line has been written yet
+                    decays[r].restoreState(keptStates[r]);
                 return false;
             }
         }

@@ -5,9 +5,11 @@
 #include "IPlugConfig.h"
 #include "IPlugVST3ControllerBase.h"
 #include "IPlugVST3ProcessorBase.h"
+#include "vst3/SingleComponentEffect.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace iplug {
 
@@ -15,8 +17,12 @@ namespace iplug {
 // controller in one. The methods in lower camel case below are the host-facing
 // operations in neutral form; the binary-interface faces translate the host's
 // calls into them and their results into result codes (true: OK, false: the
-// false code).
-class IPlugVST3 : public IPlugAPIBase, public IPlugVST3ProcessorBase, public IPlugVST3ControllerBase {
+// false code). Every face method catches everything: no exception crosses the
+// binary interface.
+class IPlugVST3 : public IPlugAPIBase,
+                  public IPlugVST3ProcessorBase,
+                  public IPlugVST3ControllerBase,
+                  public Steinberg::Vst::SingleComponentEffect {
 public:
     IPlugVST3(const InstanceInfo& info, const Config& config);
     ~IPlugVST3() override = default;
@@ -28,7 +34,7 @@ public:
     // terminate changes nothing (some hosts initialise once per face).
     bool initialize(const char* hostName);
     // [main thread] Idempotent; keeps parameters, values and presets.
-    bool terminate();
+    bool Terminate();
     bool isInitialized() const { return mInitialized; }
 
     // --- Audio processor --------------------------------------------------------
@@ -66,7 +72,7 @@ public:
     // (value > 0.5); 65537 selects preset round((NPresets() - 1) * value),
     // halves away from zero. Non-finite values and preset indices outside the
     // list are ignored (false). Unknown ids: false.
-    bool setParamNormalized(std::uint32_t id, double value);
+    bool SetParamNormalized(std::uint32_t id, double value);
     double normalizedParamToPlain(std::uint32_t id, double normalizedValue) const {
         return NormalizedToPlain(*this, id, normalizedValue);
     }
@@ -83,7 +89,90 @@ public:
     int getProgramCount() const { return NPresets(); }
     const char* getProgramName(int programIdx) const { return GetPresetName(programIdx); }
 
+    // --- Binary faces (Steinberg::Vst interfaces); each forwards to the above ---
+    // IComponent
+    Steinberg::int32 getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+    Steinberg::tresult getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                  Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
+    Steinberg::tresult setActive(Steinberg::TBool state) override;
+    // IAudioProcessor. Layouts are judged by channel count (hosts spell mono
+    // as kSpeakerM or as kSpeakerL): one bus each way, 1-1, 1-2 or 2-2.
+    Steinberg::tresult setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                          Steinberg::Vst::SpeakerArrangement* outputs,
+                                          Steinberg::int32 numOuts) override;
+    Steinberg::tresult getBusArrangement(Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
+                                         Steinberg::Vst::SpeakerArrangement& arr) override;
+    Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+    Steinberg::uint32 getLatencySamples() override;
+    Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult setProcessing(Steinberg::TBool state) override;
+    // [audio thread] no allocation, no lock.
+    Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
+    Steinberg::uint32 getTailSamples() override;
+    // IEditController
+    Steinberg::tresult setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::int32 getParameterCount() override;
+    Steinberg::tresult getParameterInfo(Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized,
+                                             Steinberg::Vst::String128 string) override;
+    Steinberg::tresult getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::TChar* string,
+                                             Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    // [main thread] Applies the edit to the plug-in's own value too, so a state
+    // saved right after it holds it. Never calls back into the host.
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
+    // IUnitInfo: one root unit holding the program list "Factory Presets".
+    Steinberg::int32 getUnitCount() override;
+    Steinberg::tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 getProgramListCount() override;
+    Steinberg::tresult getProgramListInfo(Steinberg::int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                      Steinberg::Vst::String128 name) override;
+    Steinberg::tresult getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                      Steinberg::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+    Steinberg::tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
+                                           Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID getSelectedUnit() override;
+    Steinberg::tresult selectUnit(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
+                                    Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                    Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult setUnitProgramData(Steinberg::int32 listOrUnitId, Steinberg::int32 programIndex,
+                                          Steinberg::IBStream* data) override;
+
+    // UI -> host: the edit gesture reaches the host's component handler.
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+
+    static constexpr Steinberg::Vst::ProgramListID kFactoryPresetsListId = 1;
+    // Points gathered from the host per block; beyond this only each
+    // parameter's last point is kept (the value that holds after the block).
+    static constexpr int kMaxParamChangePoints = 4096;
+
+protected:
+    // SingleComponentEffect hooks.
+    Steinberg::tresult OnInitialize(Steinberg::FUnknown* context) override;
+    void OnTerminate() override;
+    Steinberg::tresult SetState(Steinberg::IBStream* state) override;
+    Steinberg::tresult GetState(Steinberg::IBStream* state) override;
+    Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
+    Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
+
 private:
+    std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
+
+    std::vector<ParamChangePoint> mPointScratch;
+    int mInputChannels = 0;
+    int mOutputChannels = 0;
+    Steinberg::Vst::SpeakerArrangement mInputArrangement = 0;
+    Steinberg::Vst::SpeakerArrangement mOutputArrangement = 0;
     bool mInitialized = false;
 };
 

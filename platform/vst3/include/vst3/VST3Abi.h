@@ -39,17 +39,15 @@ using FIDString = const char8*;
 using TUID = char[16];
 
 // Result codes, non-COM values (Linux). Windows uses HRESULT values instead.
-enum : tresult {
-    kNoInterface = -1,
-    kResultOk = 0,
-    kResultTrue = kResultOk,
-    kResultFalse = 1,
-    kInvalidArgument = 2,
-    kNotImplemented = 3,
-    kInternalError = 4,
-    kNotInitialized = 5,
-    kOutOfMemory = 6,
-};
+inline constexpr tresult kNoInterface = -1;
+inline constexpr tresult kResultOk = 0;
+inline constexpr tresult kResultTrue = kResultOk;
+inline constexpr tresult kResultFalse = 1;
+inline constexpr tresult kInvalidArgument = 2;
+inline constexpr tresult kNotImplemented = 3;
+inline constexpr tresult kInternalError = 4;
+inline constexpr tresult kNotInitialized = 5;
+inline constexpr tresult kOutOfMemory = 6;
 
 // A 16-byte id given as four 32-bit words. On Linux (non-COM) each word is
 // stored most significant byte first, so the bytes read like the 32 hex digits.

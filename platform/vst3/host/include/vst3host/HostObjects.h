@@ -5,6 +5,7 @@
 // host application object. Built on the same declarations as the plug-in, so a
 // wrong declaration shows up when these drive a module we did not write.
 
+#include "vst3/Utf16.h"
 #include "vst3/VST3Abi.h"
 
 #include <atomic>

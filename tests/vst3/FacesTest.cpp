@@ -171,8 +171,8 @@ TEST_F(Faces, HostParameterList) {
     EXPECT_NE(std::u16string(text).find(u"20"), std::u16string::npos);
     double parsed = -1;
     char16 typed[] = u"50";
-    if (plug->controller->getParamValueByString(0, typed, parsed) == kResultOk)
-        EXPECT_NEAR(parsed, 0.25, 1e-12);
+    ASSERT_EQ(plug->controller->getParamValueByString(0, typed, parsed), kResultOk);
+    EXPECT_NEAR(parsed, 0.25, 1e-12);
 }
 
 TEST_F(Faces, FactoryPresetsAsAProgramList) {

@@ -166,9 +166,15 @@ TEST_F(Factory, ConstructorThatThrowsLeavesNothingBehind) {
             succeeded = true;
             break;
         }
-        ++failures;
-        EXPECT_EQ(result, kOutOfMemory);
-        EXPECT_EQ(object, nullptr);
+        if (result == kResultOk) {
+            // A failure the code absorbed (a nothrow allocation with a fallback).
+            ASSERT_NE(object, nullptr);
+            static_cast<IComponent*>(object)->release();
+        } else {
+            ++failures;
+            EXPECT_EQ(result, kOutOfMemory);
+            EXPECT_EQ(object, nullptr);
+        }
         ASSERT_EQ(counter.allocations(), counter.deallocations()) << "storage left behind";
     }
     EXPECT_TRUE(succeeded);

@@ -177,26 +177,29 @@ TEST_F(State, PresetOnTheMainThreadOnly) {
 // error code (or a harmless success), never as an exception.
 TEST_F(State, AllocationFailuresStayInside) {
     auto plug = makeInstance();
+    const auto valid = encodeState(kEdited, 0);
     for (std::size_t n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
+        // The host's objects exist before the failure is armed: only the
+        // plug-in's own allocations fail.
+        vst3host::MemoryStream out;
+        vst3host::MemoryStream in(valid);
+        String128 text{};
+        ProcessSetup setup{kRealtime, kSample32, 4096, 96000};
         {
             AllocationFailure failure(n);
-            vst3host::MemoryStream out;
             plug->component->getState(&out);
         }
         {
             AllocationFailure failure(n);
-            vst3host::MemoryStream in(encodeState(kEdited, 0));
             plug->component->setState(&in);
         }
         {
             AllocationFailure failure(n);
-            String128 text{};
             plug->controller->getParamStringByValue(0, 0.5, text);
         }
         {
             AllocationFailure failure(n);
-            ProcessSetup setup{kRealtime, kSample32, 4096, 96000};
             plug->processor->setupProcessing(setup);
         }
         {

@@ -38,15 +38,17 @@ struct Options {
     int32 bits = 32;
     double tailSeconds = 2.0;
     bool list = false;
+    bool help = false;
 };
 
-[[noreturn]] void usage(const std::string& why) {
-    throw std::runtime_error(why + "\nusage: corvale-offline-host --bundle B.vst3 --in dry.wav --out wet.wav"
-                                   " [--preset INDEX|NAME] [--param ID=PLAIN]... [--layout 1-1|1-2|2-2]"
-                                   " [--block FRAMES] [--bits 32|64] [--tail SECONDS]\n"
-                                   "       corvale-offline-host --bundle B.vst3 --list\n"
-                                   "       corvale-offline-host --make-demo-input dry.wav");
-}
+constexpr const char* kUsage =
+    "usage: corvale-offline-host --bundle B.vst3 --in dry.wav --out wet.wav"
+    " [--preset INDEX|NAME] [--param ID=PLAIN]... [--layout 1-1|1-2|2-2]"
+    " [--block FRAMES] [--bits 32|64] [--tail SECONDS]\n"
+    "       corvale-offline-host --bundle B.vst3 --list\n"
+    "       corvale-offline-host --make-demo-input dry.wav";
+
+[[noreturn]] void usage(const std::string& why) { throw std::runtime_error(why + "\n" + kUsage); }
 
 template <class T>
 T parseNumber(const std::string& text, const char* what) {
@@ -66,6 +68,10 @@ Options parse(int argc, char** argv) {
                 usage(arg + " needs a value");
             return argv[++i];
         };
+        if (arg == "--help") {
+            o.help = true;
+            return o;
+        }
         if (arg == "--bundle") o.bundle = next();
         else if (arg == "--in") o.in = next();
         else if (arg == "--out") o.out = next();
@@ -279,6 +285,10 @@ double render(vst3host::Instance& plug, const Audio& dry, Audio& wet, const Opti
 }
 
 int run(const Options& o) {
+    if (o.help) {
+        std::printf("%s\n", kUsage);
+        return 0;
+    }
     if (!o.demoOut.empty()) {
         writeWav(o.demoOut, makeDemoInput(), SF_FORMAT_FLOAT);
         std::printf("dry demo signal: %s\n", o.demoOut.c_str());

@@ -43,6 +43,7 @@ TEST_F(Faces, EveryFaceAnswersAndResolvesToOneObject) {
                 got->release();
     }
     EXPECT_EQ(faces.size(), 4u) << "each face is its own subobject";
+    viaComponent->release();
 
     // Optional interfaces hosts ask for, and ids of other objects: refused.
     for (const FUID& id : {IConnectionPoint_iid, IEditController2_iid, IPluginFactory::iid, IBStream::iid,

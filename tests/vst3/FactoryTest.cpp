@@ -105,7 +105,10 @@ TEST_F(Factory, GoldenValues) {
     EXPECT_NE(factory()->getClassInfo(1, &info1), kResultOk);
     EXPECT_NE(factory()->getClassInfo(-1, &info1), kResultOk);
     EXPECT_NE(factory()->getClassInfo(0, nullptr), kResultOk);
-    EXPECT_EQ(vst3host::queryFace<FUnknown>(factory()), factory()) << "one object, one interface chain";
+    FUnknown* unknown = vst3host::queryFace<FUnknown>(factory());
+    EXPECT_EQ(unknown, factory()) << "one object, one interface chain";
+    if (unknown != nullptr)
+        unknown->release();
     EXPECT_EQ(vst3host::queryFace<IComponent>(factory()), nullptr);
 }
 

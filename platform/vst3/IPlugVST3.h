@@ -122,9 +122,6 @@ public:
     Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
-    // [main thread] Applies the edit to the plug-in's own value too, so a state
-    // saved right after it holds it. Never calls back into the host.
-    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
     // IUnitInfo: one root unit holding the program list "Factory Presets".
     Steinberg::int32 getUnitCount() override;
@@ -155,6 +152,16 @@ public:
     // Points gathered from the host per block; beyond this only each
     // parameter's last point is kept (the value that holds after the block).
     static constexpr int kMaxParamChangePoints = 4096;
+
+private:
+    // Faces whose name and parameters equal a neutral method's (which has
+    // another result type, so it got another name): private here, so a call on
+    // the plug-in object does not reach the face by accident; hosts reach them
+    // through the interfaces. [main thread] setParamNormalized applies the
+    // edit to the plug-in's own value too, so a state saved right after it
+    // holds it; it never calls back into the host.
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+    using Steinberg::Vst::SingleComponentEffect::terminate;
 
 protected:
     // SingleComponentEffect hooks.

@@ -55,6 +55,18 @@ private:
     IBStream& stream;
 };
 
+// A state face: the host's stream in neutral form, an exception or a null
+// stream as a result code.
+template <class Operation>
+tresult withStream(IBStream* state, Operation&& operation) noexcept {
+    return guarded([&] {
+        if (state == nullptr)
+            return kInvalidArgument;
+        HostStream stream(*state);
+        return toResult(operation(stream));
+    });
+}
+
 Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
@@ -159,39 +171,19 @@ tresult IPlugVST3::OnInitialize(FUnknown* context) {
 void IPlugVST3::OnTerminate() { Terminate(); }
 
 tresult IPlugVST3::SetState(IBStream* state) {
-    return guarded([&] {
-        if (state == nullptr)
-            return kInvalidArgument;
-        HostStream stream(*state);
-        return toResult(setState(stream));
-    });
+    return withStream(state, [&](IByteStream& stream) { return setState(stream); });
 }
 
 tresult IPlugVST3::GetState(IBStream* state) {
-    return guarded([&] {
-        if (state == nullptr)
-            return kInvalidArgument;
-        HostStream stream(*state);
-        return toResult(getState(stream));
-    });
+    return withStream(state, [&](IByteStream& stream) { return getState(stream); });
 }
 
 tresult IPlugVST3::setEditorState(IBStream* state) {
-    return guarded([&] {
-        if (state == nullptr)
-            return kInvalidArgument;
-        HostStream stream(*state);
-        return toResult(setEditorState(stream));
-    });
+    return withStream(state, [&](IByteStream& stream) { return setEditorState(stream); });
 }
 
 tresult IPlugVST3::getEditorState(IBStream* state) {
-    return guarded([&] {
-        if (state == nullptr)
-            return kInvalidArgument;
-        HostStream stream(*state);
-        return toResult(getEditorState(stream));
-    });
+    return withStream(state, [&](IByteStream& stream) { return getEditorState(stream); });
 }
 
 // ---- IComponent ---------------------------------------------------------------
@@ -331,12 +323,7 @@ uint32 IPlugVST3::getTailSamples() { return static_cast<uint32>(std::max(GetTail
 // ---- IEditController --------------------------------------------------------------
 
 tresult IPlugVST3::setComponentState(IBStream* state) {
-    return guarded([&] {
-        if (state == nullptr)
-            return kInvalidArgument;
-        HostStream stream(*state);
-        return toResult(setComponentState(stream));
-    });
+    return withStream(state, [&](IByteStream& stream) { return setComponentState(stream); });
 }
 
 int32 IPlugVST3::getParameterCount() { return GetHostParameterCount(); }

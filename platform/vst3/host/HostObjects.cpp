@@ -279,25 +279,30 @@ tresult Instance::processBlock(Vst::AudioBusBuffers& in, Vst::AudioBusBuffers& o
     return processor->process(data);
 }
 
+namespace {
+template <class Sample>
+Vst::AudioBusBuffers busOf(Sample** channels, int32 count) {
+    Vst::AudioBusBuffers bus{};
+    bus.numChannels = count;
+    if constexpr (sizeof(Sample) == sizeof(float))
+        bus.channelBuffers32 = channels;
+    else
+        bus.channelBuffers64 = channels;
+    return bus;
+}
+} // namespace
+
 tresult Instance::process32(float** in, int32 nIn, float** out, int32 nOut, int32 nFrames,
                             Vst::IParameterChanges* changes) {
-    Vst::AudioBusBuffers inBus{};
-    inBus.numChannels = nIn;
-    inBus.channelBuffers32 = in;
-    Vst::AudioBusBuffers outBus{};
-    outBus.numChannels = nOut;
-    outBus.channelBuffers32 = out;
+    auto inBus = busOf(in, nIn);
+    auto outBus = busOf(out, nOut);
     return processBlock(inBus, outBus, Vst::kSample32, nFrames, changes);
 }
 
 tresult Instance::process64(double** in, int32 nIn, double** out, int32 nOut, int32 nFrames,
                             Vst::IParameterChanges* changes) {
-    Vst::AudioBusBuffers inBus{};
-    inBus.numChannels = nIn;
-    inBus.channelBuffers64 = in;
-    Vst::AudioBusBuffers outBus{};
-    outBus.numChannels = nOut;
-    outBus.channelBuffers64 = out;
+    auto inBus = busOf(in, nIn);
+    auto outBus = busOf(out, nOut);
     return processBlock(inBus, outBus, Vst::kSample64, nFrames, changes);
 }
 

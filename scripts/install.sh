@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build/release -j "$(nproc)"
+# Only what is installed and the demo's host: the tests are built by scripts/run-tests.sh.
+cmake --build build/release -j "$(nproc)" --target corvale_vst3 corvale-offline-host
 
 bundle="build/release/Corvale Reverb.vst3"
 if [ ! -f "$bundle/Contents/x86_64-linux/Corvale Reverb.so" ]; then

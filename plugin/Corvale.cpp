@@ -1,0 +1,128 @@
+#include "Corvale.h"
+
+#include "CorvaleEditorHooks.h"
+#include "CorvaleProcessing.h"
+#include "IPlugConstants.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+iplug::Config makeConfig() {
+    iplug::Config config;
+    config.nParams = kNumParams;
+    config.nPresets = kNumPresets;
+    config.channelIOStr = "1-1 1-2 2-2";
+    config.pluginName = "Corvale Reverb";
+    config.productName = "Corvale Reverb";
+    config.mfrName = "Tarnwick Audio";
+    config.vendorVersion = 0x00040000;
+    config.uniqueID = iplug::MakeFourCC('C', 'v', 'R', 'b');
+    config.mfrID = iplug::MakeFourCC('T', 'r', 'n', 'k');
+    config.latency = 0;
+    config.plugType = 0;
+    config.plugHasUI = true;
+    config.plugWidth = Corvale::kEditorWidth;
+    config.plugHeight = Corvale::kEditorHeight;
+    config.plugHostResize = true;
+    config.plugMinWidth = 240;
+    config.plugMaxWidth = 2160;
+    config.plugMinHeight = 154;
+    config.plugMaxHeight = 1392;
+    config.bundleID = "com.tarnwickaudio.vst3.corvalereverb";
+    config.appGroupID = "com.tarnwickaudio.shared";
+    return config;
+}
+
+iplug::IParam::EShape shapeOf(int paramIdx) {
+    return paramIdx == kDecay ? iplug::IParam::EShape::kExponential : iplug::IParam::EShape::kLinear;
+}
+
+iplug::IParam::EParamUnit unitOf(int paramIdx) {
+    if (paramIdx == kPreDelay) return iplug::IParam::kUnitMilliseconds;
+    if (paramIdx == kDecay) return iplug::IParam::kUnitSeconds;
+    return iplug::IParam::kUnitPercentage;
+}
+
+} // namespace
+
+Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeConfig()) {
+    for (std::atomic<double>& value : mPublishedParameters) value.store(0.0, std::memory_order_relaxed);
+    mBypass = CorvaleBypass{1.0, 0.0};
+
+    for (int i = 0; i < kNumParams; ++i) {
+        const CorvaleParamSpec& spec = kCorvaleSpecs[static_cast<std::size_t>(i)];
+        GetParam(i)->InitDouble(spec.paramName, spec.defaultValue, spec.lowerBound, spec.upperBound, spec.stepSize,
+                                spec.unitLabel, iplug::IParam::kFlagsNone, "", shapeOf(i), unitOf(i));
+        mPublishedParameters[static_cast<std::size_t>(i)].store(spec.defaultValue, std::memory_order_relaxed);
+    }
+
+    for (const CorvalePreset& preset : kCorvalePresets) MakePresetFromValues(preset.name, preset.values);
+
+    mCreateGraphicsFunc = [this] { return CorvaleMakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
+    mLayoutUIFunc = [](iplug::igraphics::IGraphics* graphics) { CorvaleLayout(graphics); };
+}
+
+void Corvale::OnParamChange(int paramIdx) {
+    // Unsigned comparison: negative indices are rejected too.
+    if (static_cast<unsigned>(paramIdx) >= static_cast<unsigned>(kNumParams)) return;
+    const double value = GetParam(paramIdx)->Value();
+    if (!std::isfinite(value)) return;
+    const CorvaleParamSpec& spec = kCorvaleSpecs[static_cast<std::size_t>(paramIdx)];
+    const double clamped = value > spec.upperBound ? spec.upperBound : value < spec.lowerBound ? spec.lowerBound : value;
+    mPublishedParameters[static_cast<std::size_t>(paramIdx)].store(clamped, std::memory_order_relaxed);
+}
+
+corvale::CorvaleParameters Corvale::GetPublishedParameters() const {
+    corvale::CorvaleParameters snapshot{};
+    for (std::size_t i = 0; i < kNumParams; ++i)
+        snapshot.*corvale::kCorvaleParameterFields[i] = mPublishedParameters[i].load(std::memory_order_relaxed);
+    return snapshot;
+}
+
+int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
+    if (startPos < 0 || static_cast<long long>(startPos) + 8 > chunk.Size()) return -1;
+    return UnserializeParams(chunk, startPos);
+}
+
+void Corvale::updateEngineTargets() {
+    mEngine.targetParameters = GetPublishedParameters().sanitized(mEngine.targetParameters);
+}
+
+void Corvale::snapBypassRamp() {
+    mBypass.rampStep = bypassRampStep(GetSampleRate());
+    // Activation and reset start at the end of the crossfade, never inside it.
+    mBypass.amount = GetBypassed() ? 1.0 : 0.0;
+}
+
+void Corvale::prepareEngine() {
+    const double sampleRate = GetSampleRate();
+    updateEngineTargets();
+    if (mEngine.prepared && mEngine.sampleRate == sampleRate)
+        mEngine.reset();
+    else
+        mEngine.prepare(sampleRate);  // a failure leaves it unprepared: it passes its input through
+    snapBypassRamp();
+    // The engine accepts rates up to 384 kHz only, so the product fits an int32.
+    const bool ready = mEngine.prepared && mEngine.sampleRate == sampleRate;
+    SetTailSize(ready ? static_cast<std::int32_t>(sampleRate * kTailSeconds) : 0);
+}
+
+void Corvale::OnActivate(bool active) {
+    if (active) prepareEngine();
+}
+
+void Corvale::OnReset() {
+    updateEngineTargets();
+    mEngine.reset();
+    snapBypassRamp();
+}
+
+void Corvale::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+    updateEngineTargets();
+    const int nIn = NChannelsConnected(iplug::kInput);
+    const int nOut = NChannelsConnected(iplug::kOutput);
+    processCorvaleChannels<double>(mEngine, inputs, outputs, nIn, nOut, nFrames, &mBypass, GetBypassed());
+}

@@ -70,6 +70,8 @@ std::string IParam::GetDisplayForValue(double value, bool withLabel) const {
     const std::to_chars_result r =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, mDisplayPrecision);
     std::string text = r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+    // -0 and small negatives that round to zero read "0.0", not "-0.0".
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
     if (withLabel && !mLabel.empty()) {
         text += ' ';
         text += mLabel;

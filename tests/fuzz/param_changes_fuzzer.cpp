@@ -40,7 +40,7 @@ struct Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in{data, size};
     constexpr int kMaxBlock = 32;
-    corvale_test::CorvaleTestHost host(44100.0, kMaxBlock);
+    corvale_test::CorvaleTestHost host(8000.0, kMaxBlock);  // the lowest rate: the cheapest preparation
     std::vector<iplug::ParamChangePoint> points;
     for (int block = 0; block < 16 && in.more(); ++block) {
         const std::uint8_t header = in.take<std::uint8_t>();

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::uint8_t mode = data[0];
     const bool waveLab = (mode & 0x80) != 0;
-    corvale_test::CorvaleTestHost host(48000.0, 64, waveLab ? "WaveLab 12" : "Fuzz Host");
+    corvale_test::CorvaleTestHost host(48000.0, 64, waveLab ? "WaveLab 12" : "Fuzz Host", false);
 
     corvale_test::MemoryStream stream(std::vector<std::uint8_t>(data + 2, data + size));
     stream.bytesPerRead = 1 + (mode & 0x7F);

@@ -162,6 +162,7 @@ TEST(CorvaleProcessing, ChannelLayoutsMapAsMonoAndStereo) {
     const Buffers copy = untouched;
     CorvaleTestHost again;
     again.process(monoAsStereo, untouched, 0);
+    again.process(monoAsStereo, untouched, -5);  // a negative count counts as 0
     EXPECT_EQ(untouched, copy);
     Buffers againOut = silence(2, n);
     again.process(monoAsStereo, againOut, n);

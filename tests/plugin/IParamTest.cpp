@@ -80,6 +80,9 @@ TEST(IParam, DisplayUsesTheStepsDecimalsWhateverTheLocale) {
     auto check = [&] {
         EXPECT_EQ(preDelay.GetDisplay(true), "20.0 ms");
         EXPECT_EQ(preDelay.GetDisplayForValue(0.25), "0.2");  // ties to even, as printf
+        EXPECT_EQ(preDelay.GetDisplayForValue(-0.0), "0.0");
+        EXPECT_EQ(preDelay.GetDisplayForValue(-0.04), "0.0");
+        EXPECT_EQ(preDelay.GetDisplayForValue(-0.06), "-0.1");
         EXPECT_EQ(decay.GetDisplay(true), "2.00 s");
         EXPECT_EQ(decay.GetDisplay(false), "2.00");
         EXPECT_EQ(IParam::StringToValue("12,5"), 12.0);  // a comma ends the number

@@ -36,10 +36,11 @@ bool MemoryStream::Write(const void* buffer, std::int32_t numBytes, std::int32_t
     return true;
 }
 
-CorvaleTestHost::CorvaleTestHost(double sampleRate, int maxBlock, const char* hostName)
+CorvaleTestHost::CorvaleTestHost(double sampleRate, int maxBlock, const char* hostName, bool activate)
     : mPlug(std::make_unique<Corvale>(iplug::InstanceInfo{})) {
     mPlug->initialize(hostName);
     mPlug->setupProcessing(sampleRate, maxBlock, true);
+    if (!activate) return;
     mPlug->setActive(true);
     mPlug->setProcessing(true);
 }

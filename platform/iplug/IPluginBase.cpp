@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <new>
 
 namespace iplug {
 
@@ -65,8 +66,11 @@ bool IPluginBase::MakePresetFromValues(const char* name, std::span<const double>
     for (IPreset& preset : mPresets) {
         if (preset.mInitialized) continue;
         IByteChunk chunk;
+        // Construction time: a storage failure propagates as it would from any
+        // other allocation of the constructor, so no instance is made that
+        // silently lacks a preset.
         for (double value : values)
-            if (chunk.Put(value) < 0) return false;
+            if (chunk.Put(value) < 0) throw std::bad_alloc();
         preset.mChunk = std::move(chunk);
         preset.mName = name ? name : "";
         preset.mInitialized = true;

@@ -53,7 +53,7 @@ public:
     // --- Presets ------------------------------------------------------------
     // [construction] Fills the next empty preset slot with a name and one value
     // per parameter (unclamped). false when no slot is free or the count of
-    // values is not NParams().
+    // values is not NParams(); throws std::bad_alloc when storage fails.
     template <typename... Values>
     bool MakePreset(const char* name, Values... values) {
         static_assert((std::is_arithmetic_v<Values> && ...), "preset values are numbers");

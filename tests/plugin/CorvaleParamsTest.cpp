@@ -79,8 +79,8 @@ TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
     // A second initialize (hosts call it once per face) adds nothing.
     plug.initialize("Tarnwick Test Host");
     EXPECT_EQ(plug.getParameterCount(), 10);
-    plug.terminate();
-    plug.terminate();
+    plug.Terminate();
+    plug.Terminate();
 }
 
 TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
@@ -95,7 +95,7 @@ TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
     for (double bad : {kNaN, kInf, -kInf}) {
         SCOPED_TRACE(bad);
         host.sendChanges(std::vector<iplug::ParamChangePoint>{{kSize, 0, bad}});
-        EXPECT_FALSE(plug.setParamNormalized(kMix, bad));
+        EXPECT_FALSE(plug.SetParamNormalized(kMix, bad));
         EXPECT_EQ(published(plug), before);
         EXPECT_EQ(paramValues(plug), before);
     }
@@ -113,20 +113,20 @@ TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
 TEST(CorvaleParams, HostEditsOutsideProcessReachTheValues) {
     CorvaleTestHost host;
     Corvale& plug = host.plug();
-    EXPECT_TRUE(plug.setParamNormalized(kPreDelay, 0.5));
+    EXPECT_TRUE(plug.SetParamNormalized(kPreDelay, 0.5));
     EXPECT_EQ(plug.GetParam(kPreDelay)->Value(), 100.0);
     EXPECT_EQ(plug.GetPublishedParameters().preDelay, 100.0);
     EXPECT_EQ(plug.getParamNormalized(kPreDelay), 0.5);
     // A state taken right after the edit carries it.
     EXPECT_EQ(host.saveState(), corvale_test::makeState(std::vector<double>{100, 100, 2, 120, 60, 25, 100, 25}, 0));
 
-    EXPECT_TRUE(plug.setParamNormalized(iplug::kBypassParamId, 1.0));
+    EXPECT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 1.0));
     EXPECT_TRUE(plug.GetBypassed());
-    EXPECT_FALSE(plug.setParamNormalized(iplug::kBypassParamId, kNaN));
+    EXPECT_FALSE(plug.SetParamNormalized(iplug::kBypassParamId, kNaN));
     EXPECT_TRUE(plug.GetBypassed());
-    EXPECT_TRUE(plug.setParamNormalized(iplug::kBypassParamId, 0.2));
+    EXPECT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 0.2));
     EXPECT_FALSE(plug.GetBypassed());
-    EXPECT_FALSE(plug.setParamNormalized(70000, 0.5));
+    EXPECT_FALSE(plug.SetParamNormalized(70000, 0.5));
 }
 
 TEST(CorvaleParams, PresetSelectionByNormalizedValue) {
@@ -138,7 +138,7 @@ TEST(CorvaleParams, PresetSelectionByNormalizedValue) {
     };
     for (const Case& c : {Case{0.2, 1}, Case{0.5, 3}, Case{1.0, 5}, Case{0.0, 0}}) {
         SCOPED_TRACE(c.normalized);
-        ASSERT_TRUE(plug.setParamNormalized(iplug::kPresetParamId, c.normalized));
+        ASSERT_TRUE(plug.SetParamNormalized(iplug::kPresetParamId, c.normalized));
         EXPECT_EQ(plug.GetCurrentPresetIdx(), c.preset);
         const auto& expected = kCorvalePresets[static_cast<std::size_t>(c.preset)].values;
         EXPECT_EQ(paramValues(plug), std::vector<double>(expected.begin(), expected.end()));
@@ -149,10 +149,10 @@ TEST(CorvaleParams, PresetSelectionByNormalizedValue) {
     EXPECT_EQ(host.saveState(), CorvaleTestHost().saveState());
 
     // Not a preset: ignored; and never from inside process.
-    ASSERT_TRUE(plug.setParamNormalized(iplug::kPresetParamId, 0.2));
+    ASSERT_TRUE(plug.SetParamNormalized(iplug::kPresetParamId, 0.2));
     for (double bad : {kNaN, kInf, -kInf, 1.5, -0.2, 1e300}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(plug.setParamNormalized(iplug::kPresetParamId, bad));
+        EXPECT_FALSE(plug.SetParamNormalized(iplug::kPresetParamId, bad));
         EXPECT_EQ(plug.GetCurrentPresetIdx(), 1);
     }
     host.sendChanges(std::vector<iplug::ParamChangePoint>{{iplug::kPresetParamId, 0, 1.0}});

@@ -111,7 +111,7 @@ TEST(CorvaleBypass, ActivationWhileBypassedStartsDry) {
     Corvale plug{iplug::InstanceInfo{}};
     plug.initialize("Tarnwick Test Host");
     plug.setupProcessing(48000, 256, true);
-    ASSERT_TRUE(plug.setParamNormalized(iplug::kBypassParamId, 1.0));
+    ASSERT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 1.0));
     plug.setActive(true);
     EXPECT_EQ(plug.GetBypassRecord().amount, 1.0);
     Buffers in = signal(2, 64);

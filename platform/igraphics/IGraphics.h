@@ -45,6 +45,12 @@ public:
   virtual ECursor SetMouseCursor(ECursor cursor);
   virtual void HideMouseCursor(bool hide = true, bool lock = true);
   bool IsCursorHidden() const { return mCursorHidden; }
+  // Keys and wheel turns that reach the host instead of the view and that the
+  // host passes on. key: the character, 0 for none. True: consumed (only
+  // while typed entry is open).
+  enum EHostKey { kKeyNone = 0, kKeyReturn = 1, kKeyEscape = 2, kKeyBackspace = 3 };
+  virtual bool OnHostKey(char16_t key, int hostKey) { (void)key, (void)hostKey; return false; }
+  virtual void OnHostWheel(float distance) { (void)distance; }
   ECursor GetMouseCursor() const { return mCursor; }
 
   // ---- size and scale
@@ -193,6 +199,9 @@ protected:
   }
   virtual void RemovePlatformTextEntry() {}
   virtual void ApplyCursor(ECursor cursor) { (void)cursor; }
+  // Drawn after the controls inside every Draw, clipped to the redrawn area:
+  // what the platform shows over the editor (its typed-entry field).
+  virtual void DrawPlatformOverlay() {}
   virtual void ApplyCursorHidden(bool hidden) { (void)hidden; }
   // Recreates the surface for the current size and scale, everything dirty.
   void DrawResize();

@@ -117,6 +117,7 @@ void IGraphics::Draw(const IRECT& rect) {
       c->Draw(*this);
       cairo_restore(cr);
     }
+    DrawPlatformOverlay();
     mContext = nullptr;
     cairo_destroy(cr);
     cairo_surface_flush(mSurface);

@@ -1,0 +1,113 @@
+#pragma once
+// The X11 back end: the editor as a child window inside the host's window, on
+// a display connection of its own. The connection's events and the redraw
+// timer run through the host's run loop (X11Embedder), so every Xlib call
+// happens on the host's UI thread. Dirty regions are drawn into the cairo
+// back buffer and copied to the window.
+
+#include <memory>
+#include <string>
+
+#include "IGraphics.h"
+#include "IGraphicsView.h"
+#include "x11/X11Embedding.h"
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace iplug::igraphics {
+
+// X reports single presses only; the click count is ours. A press of the
+// same button within kMaxDistance pixels (root coordinates) and kMaxIntervalMs
+// (server time) of the previous press continues the count, any other press
+// starts again at 1.
+class ClickCounter {
+public:
+  static constexpr int kMaxDistance = 5;
+  static constexpr unsigned long kMaxIntervalMs = 400;
+
+  int Press(unsigned button, int rootX, int rootY, unsigned long timeMs);
+
+private:
+  unsigned mButton = 0;
+  int mX = 0, mY = 0;
+  unsigned long mTime = 0;
+  int mCount = 0;
+};
+
+class IGraphicsLinux : public IGraphics {
+public:
+  IGraphicsLinux(IGEditorDelegate& dlg, int w, int h, int fps, float scale);
+  ~IGraphicsLinux() override;
+
+  // [UI thread] parent: an X11EmbedParent. Opens the connection, creates and
+  // maps the child window, lays the editor out, registers with the host's run
+  // loop. Returns the child window (an XID) as a pointer, or null when the
+  // display, the window or the run loop is not available (nothing is left
+  // behind then).
+  void* OpenWindow(void* parent) override;
+  // [UI thread] Unregisters from the run loop, then destroys the cursors, the
+  // window and the connection. Safe to call twice.
+  void CloseWindow() override;
+  bool IsOpen() const { return mView != nullptr; }
+  unsigned long GetWindow() const { return mWindow; }
+
+  // [UI thread] The run loop's callbacks: drain the connection's events; the
+  // frame timer also draws the dirty part and copies it to the window.
+  void ProcessEvents();
+  void OnFrameTimer();
+
+  // [UI thread] Keys the host forwards (typed entry only) and its wheel, over
+  // the point where the pointer last stood.
+  bool OnHostKey(char16_t key, int hostKey) override;
+  void OnHostWheel(float distance) override;
+  // [UI thread] The host gave the view width x height pixels.
+  void SetWindowSize(int width, int height);
+
+  const std::string& GetEntryText() const { return mEntryText; }
+
+protected:
+  void PlatformResize(bool parentHasResized) override;
+  bool RequestHostResize(int pw, int ph, bool needsPlatformResize) override;
+  void ApplyCursor(ECursor cursor) override;
+  void ApplyCursorHidden(bool hidden) override;
+  void CreatePlatformTextEntry(const IText& text, const IRECT& bounds, int length, const std::string& str) override;
+  void RemovePlatformTextEntry() override;
+  void DrawPlatformOverlay() override;
+
+private:
+  void HandleEvent(XEvent& event);
+  void HandleKey(XEvent& event);
+  bool EntryKey(char c, int virtualKey);
+  // Copies the back buffer's pixels (x, y, w, h) to the window.
+  void Blit(int x, int y, int w, int h);
+  void UpdateCursor();
+  void Teardown();
+
+  Display* mDisplay = nullptr;
+  unsigned long mWindow = 0;
+  unsigned long mParent = 0;
+  X11Embedder* mEmbedder = nullptr;
+  void* mVisual = nullptr;
+  cairo_surface_t* mWindowSurface = nullptr;  // cairo-xlib surface of mWindow
+  unsigned long mResizeCursor = 0, mBlankCursor = 0;
+  std::unique_ptr<IGraphicsView_vCorvale_vst3> mView;
+  ClickCounter mClicks;
+  unsigned mButtonsDown = 0;  // bit b: button b is held
+  double mLastX = 0, mLastY = 0, mLastRootX = 0, mLastRootY = 0;
+  bool mPointerInside = false;
+
+  // Typed entry: the text typed so far, shown over the control. It opens with
+  // the current text selected: the first key replaces it.
+  bool mEntryOpen = false;
+  bool mEntrySelected = false;
+  IText mEntryStyle;
+  IRECT mEntryBounds;
+  std::string mEntryText;
+  int mEntryMaxLength = 0;
+
+  // Exposed area waiting to be copied, in pixels (empty when w <= 0).
+  int mExposeX0 = 0, mExposeY0 = 0, mExposeX1 = 0, mExposeY1 = 0;
+};
+
+}  // namespace iplug::igraphics

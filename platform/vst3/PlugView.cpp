@@ -1,0 +1,348 @@
+#include "PlugView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "IGraphics.h"
+
+using namespace Steinberg;
+
+namespace iplug {
+namespace {
+
+template <class Interface>
+Interface* QueryInterface(FUnknown* object) {
+  TUID iid;
+  Interface::iid.toTUID(iid);
+  void* out = nullptr;
+  return object && object->queryInterface(iid, &out) == kResultOk ? static_cast<Interface*>(out) : nullptr;
+}
+
+}  // namespace
+
+// The object registered with the host's run loop: an event handler and a
+// timer handler in one, reference counted, calling back while registered. A
+// host may call it once more after unregistering; the cleared callback then
+// does nothing.
+class PlugView::Handler final : public Linux::IEventHandler, public Linux::ITimerHandler {
+public:
+  explicit Handler(std::function<void()> callback) : mCallback(std::move(callback)) {}
+
+  tresult queryInterface(const TUID queriedIid, void** obj) override {
+    if (!obj) return kInvalidArgument;
+    if (FUnknown::iid.matches(queriedIid) || Linux::IEventHandler::iid.matches(queriedIid)) {
+      *obj = static_cast<Linux::IEventHandler*>(this);
+    } else if (Linux::ITimerHandler::iid.matches(queriedIid)) {
+      *obj = static_cast<Linux::ITimerHandler*>(this);
+    } else {
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+  }
+  uint32 addRef() override { return ++mReferences; }
+  uint32 release() override {
+    const uint32 left = --mReferences;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  void onFDIsSet(Linux::FileDescriptor) override { Call(); }
+  void onTimer() override { Call(); }
+  void Clear() { mCallback = nullptr; }
+
+private:
+  ~Handler() = default;
+  void Call() {
+    // The callback may unregister (and so clear) itself: run a copy, and keep
+    // this object alive meanwhile.
+    if (!mCallback) return;
+    addRef();
+    try {
+      const std::function<void()> callback = mCallback;
+      callback();
+    } catch (...) {
+      // Nothing may leave a host callback.
+    }
+    release();
+  }
+
+  std::atomic<uint32> mReferences{1};
+  std::function<void()> mCallback;
+};
+
+// Marks a host call into this view, so that a size request made meanwhile
+// waits for the next timer tick instead of re-entering the host.
+struct PlugView::HostCall {
+  explicit HostCall(PlugView& v) : view(v) { ++view.mHostCallDepth; }
+  ~HostCall() { --view.mHostCallDepth; }
+  PlugView& view;
+};
+
+PlugView::PlugView(igraphics::IGEditorDelegate& delegate, FUnknown* owner) : mDelegate(delegate), mOwner(owner) {
+  if (mOwner) mOwner->addRef();
+  int w = 0, h = 0;
+  EditorSize(w, h);
+  mSize = ViewRect{0, 0, w, h};
+}
+
+PlugView::~PlugView() {
+  Detach();
+  if (mOwner) mOwner->release();
+}
+
+tresult PlugView::queryInterface(const TUID queriedIid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (FUnknown::iid.matches(queriedIid) || IPlugView::iid.matches(queriedIid)) {
+    addRef();
+    *obj = static_cast<IPlugView*>(this);
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+uint32 PlugView::addRef() { return ++mReferences; }
+
+uint32 PlugView::release() {
+  const uint32 left = --mReferences;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult PlugView::isPlatformTypeSupported(FIDString type) {
+  return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+igraphics::IGraphics* PlugView::OurEditor() const {
+  // Another view of the same instance may have opened the delegate's editor
+  // since (the delegate closes ours then).
+  return mEditor && mDelegate.GetUI() == mEditor ? mEditor : nullptr;
+}
+
+void PlugView::EditorSize(int& width, int& height) const {
+  if (const igraphics::IGraphics* g = OurEditor()) {
+    width = g->WindowWidth();
+    height = g->WindowHeight();
+    return;
+  }
+  const float s = mDelegate.GetEditorScale();
+  width = int(s * float(mDelegate.GetEditorWidth()));
+  height = int(float(mDelegate.GetEditorHeight()) * s);
+}
+
+tresult PlugView::attached(void* parent, FIDString type) {
+  HostCall call(*this);
+  try {
+    if (mAttached || !parent || isPlatformTypeSupported(type) != kResultTrue || !mFrame) return kResultFalse;
+    mRunLoop = QueryInterface<Linux::IRunLoop>(mFrame);
+    if (!mRunLoop) return kResultFalse;
+    igraphics::X11EmbedParent embed;
+    embed.window = reinterpret_cast<unsigned long>(parent);
+    embed.embedder = this;
+    if (!mDelegate.OpenWindow(&embed)) {
+      mDelegate.CloseWindow();
+      Detach();
+      return kResultFalse;
+    }
+    mEditor = mDelegate.GetUI();
+    mAttached = true;
+    if (mHasHostSize) {
+      mHasHostSize = false;
+      mDelegate.OnParentWindowResize(mSize.getWidth(), mSize.getHeight());
+    }
+    int w = 0, h = 0;
+    EditorSize(w, h);
+    mSize = ViewRect{0, 0, w, h};
+    return kResultOk;
+  } catch (...) {
+    if (OurEditor()) mDelegate.CloseWindow();
+    Detach();
+    return kResultFalse;
+  }
+}
+
+tresult PlugView::removed() {
+  HostCall call(*this);
+  try {
+    if (!mAttached) return kResultFalse;
+    Detach();
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+void PlugView::Detach() {
+  // The delegate ends gestures and capture, remembers size and scale, and the
+  // back end unregisters from the run loop and closes its window and
+  // connection, all before the host destroys the parent window.
+  if (OurEditor()) mDelegate.CloseWindow();
+  mEditor = nullptr;
+  UnregisterTimer();
+  UnregisterFd();
+  if (mRunLoop) mRunLoop->release();
+  mRunLoop = nullptr;
+  mAttached = false;
+  mHasPendingResize = false;
+}
+
+tresult PlugView::onWheel(float distance) {
+  try {
+    igraphics::IGraphics* g = OurEditor();
+    if (!g) return kResultFalse;
+    g->OnHostWheel(distance);
+    return kResultTrue;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+namespace {
+
+// The host's virtual key codes for the keys typed entry uses (0: none).
+int HostKey(char16 key, int16 keyCode) {
+  constexpr int16 kVirtualBack = 1, kVirtualReturn = 4, kVirtualEscape = 6, kVirtualEnter = 19;
+  if (keyCode == kVirtualReturn || keyCode == kVirtualEnter || key == u'\r' || key == u'\n')
+    return igraphics::IGraphics::kKeyReturn;
+  if (keyCode == kVirtualEscape || key == 27) return igraphics::IGraphics::kKeyEscape;
+  if (keyCode == kVirtualBack || key == 8) return igraphics::IGraphics::kKeyBackspace;
+  return igraphics::IGraphics::kKeyNone;
+}
+
+}  // namespace
+
+tresult PlugView::onKeyDown(char16 key, int16 keyCode, int16) {
+  try {
+    igraphics::IGraphics* g = OurEditor();
+    const int hostKey = HostKey(key, keyCode);
+    return g && g->OnHostKey(hostKey == igraphics::IGraphics::kKeyNone ? key : u'\0', hostKey) ? kResultTrue
+                                                                                                 : kResultFalse;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PlugView::onKeyUp(char16, int16, int16) {
+  igraphics::IGraphics* g = OurEditor();
+  return g && g->GetControlInTextEntry() ? kResultTrue : kResultFalse;
+}
+
+tresult PlugView::getSize(ViewRect* size) {
+  if (!size) return kInvalidArgument;
+  try {
+    if (mAttached) {
+      *size = mSize;
+    } else {
+      int w = 0, h = 0;
+      EditorSize(w, h);
+      *size = ViewRect{0, 0, w, h};
+    }
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PlugView::onSize(ViewRect* newSize) {
+  if (!newSize) return kInvalidArgument;
+  HostCall call(*this);
+  try {
+    mSize = *newSize;
+    if (!OurEditor()) {
+      mHasHostSize = true;
+      return kResultOk;
+    }
+    mDelegate.OnParentWindowResize(newSize->getWidth(), newSize->getHeight());
+    return kResultOk;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PlugView::onFocus(TBool) { return kResultOk; }
+
+tresult PlugView::setFrame(IPlugFrame* frame) {
+  // Borrowed, as hosts expect: the frame outlives the view's attachment.
+  mFrame = frame;
+  return kResultOk;
+}
+
+tresult PlugView::canResize() { return mDelegate.GetHostResizeEnabled() ? kResultTrue : kResultFalse; }
+
+tresult PlugView::checkSizeConstraint(ViewRect* rect) {
+  if (!rect) return kInvalidArgument;
+  int w = rect->getWidth(), h = rect->getHeight();
+  (void)mDelegate.ConstrainEditorResize(w, h);
+  rect->right = rect->left + w;
+  rect->bottom = rect->top + h;
+  return kResultTrue;
+}
+
+// ---- the run loop, for the back end
+
+bool PlugView::RegisterFd(int fd, std::function<void()> onReadable) {
+  UnregisterFd();
+  if (!mRunLoop) return false;
+  mFdHandler = new Handler(std::move(onReadable));
+  if (mRunLoop->registerEventHandler(mFdHandler, fd) != kResultOk) {
+    mFdHandler->release();
+    mFdHandler = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void PlugView::UnregisterFd() {
+  if (!mFdHandler) return;
+  mFdHandler->Clear();
+  if (mRunLoop) mRunLoop->unregisterEventHandler(mFdHandler);
+  mFdHandler->release();
+  mFdHandler = nullptr;
+}
+
+bool PlugView::RegisterTimer(unsigned milliseconds, std::function<void()> onTimer) {
+  UnregisterTimer();
+  if (!mRunLoop) return false;
+  mTimerHandler = new Handler([this, timer = std::move(onTimer)] {
+    FlushPendingResize();
+    timer();
+  });
+  if (mRunLoop->registerTimer(mTimerHandler, milliseconds) != kResultOk) {
+    mTimerHandler->release();
+    mTimerHandler = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void PlugView::UnregisterTimer() {
+  if (!mTimerHandler) return;
+  mTimerHandler->Clear();
+  if (mRunLoop) mRunLoop->unregisterTimer(mTimerHandler);
+  mTimerHandler->release();
+  mTimerHandler = nullptr;
+}
+
+void PlugView::RequestViewResize(int width, int height) {
+  mPendingWidth = width;
+  mPendingHeight = height;
+  mHasPendingResize = true;
+  if (mHostCallDepth == 0 && !mInResizeView) FlushPendingResize();
+}
+
+void PlugView::FlushPendingResize() {
+  if (!mHasPendingResize || !mFrame || !mAttached || mInResizeView) return;
+  mHasPendingResize = false;
+  ViewRect rect{0, 0, mPendingWidth, mPendingHeight};
+  mInResizeView = true;
+  // The host answers with onSize, usually from inside this call.
+  const tresult result = mFrame->resizeView(this, &rect);
+  mInResizeView = false;
+  (void)result;
+}
+
+}  // namespace iplug

@@ -1,6 +1,7 @@
 #include "IPlugVST3.h"
 
 #include "IPlugVST3State.h"
+#include "PlugView.h"
 #include "vst3/Utf16.h"
 
 #include <algorithm>
@@ -387,7 +388,14 @@ tresult IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
     });
 }
 
-IPlugView* IPlugVST3::createView(FIDString) { return nullptr; }
+IPlugView* IPlugVST3::createView(FIDString name) {
+    try {
+        if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc) return nullptr;
+        return new PlugView(*this, static_cast<Vst::IEditController*>(this));
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 // ---- IUnitInfo ----------------------------------------------------------------------
 

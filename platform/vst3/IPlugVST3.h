@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IByteStream.h"
+#include "IGEditorDelegate.h"
 #include "IPlugAPIBase.h"
 #include "IPlugConfig.h"
 #include "IPlugVST3ControllerBase.h"
@@ -22,6 +23,7 @@ namespace iplug {
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
+                  public igraphics::IGEditorDelegate,
                   public Steinberg::Vst::SingleComponentEffect {
 public:
     IPlugVST3(const InstanceInfo& info, const Config& config);
@@ -122,6 +124,7 @@ public:
     Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    // "editor": a new X11 view of the editor (PlugView), when there is one.
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
     // IUnitInfo: one root unit holding the program list "Factory Presets".
     Steinberg::int32 getUnitCount() override;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "IGraphics.h"
+#include "IParam.h"
 
 using namespace Steinberg;
 
@@ -150,6 +151,8 @@ tresult PlugView::attached(void* parent, FIDString type) {
     }
     mEditor = mDelegate.GetUI();
     mAttached = true;
+    mShownValues.assign(std::size_t(std::max(0, mDelegate.NParams())), -1.0);
+    ShowParameterChanges();
     if (mHasHostSize) {
       mHasHostSize = false;
       mDelegate.OnParentWindowResize(mSize.getWidth(), mSize.getHeight());
@@ -309,6 +312,7 @@ bool PlugView::RegisterTimer(unsigned milliseconds, std::function<void()> onTime
   if (!mRunLoop) return false;
   mTimerHandler = new Handler([this, timer = std::move(onTimer)] {
     FlushPendingResize();
+    ShowParameterChanges();
     timer();
   });
   if (mRunLoop->registerTimer(mTimerHandler, milliseconds) != kResultOk) {
@@ -332,6 +336,18 @@ void PlugView::RequestViewResize(int width, int height) {
   mPendingHeight = height;
   mHasPendingResize = true;
   if (mHostCallDepth == 0 && !mInResizeView) FlushPendingResize();
+}
+
+void PlugView::ShowParameterChanges() {
+  if (!OurEditor()) return;
+  for (std::size_t i = 0; i < mShownValues.size(); ++i) {
+    const iplug::IParam* param = mDelegate.GetParam(int(i));
+    if (!param) continue;
+    const double value = param->GetNormalized();
+    if (value == mShownValues[i]) continue;
+    mShownValues[i] = value;
+    mDelegate.SendParameterValueFromDelegate(int(i), value, true);
+  }
 }
 
 void PlugView::FlushPendingResize() {

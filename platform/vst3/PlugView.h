@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "IGEditorDelegate.h"
 #include "vst3/VST3Abi.h"
@@ -71,6 +72,9 @@ private:
   struct HostCall;
 
   void FlushPendingResize();
+  // Moves the controls of parameters whose value changed elsewhere (host
+  // automation inside process, which never reaches the editor itself).
+  void ShowParameterChanges();
   void Detach();
   igraphics::IGraphics* OurEditor() const;
   void EditorSize(int& width, int& height) const;
@@ -90,6 +94,7 @@ private:
   int mPendingWidth = 0, mPendingHeight = 0;
   bool mHasHostSize = false;  // an onSize before attached
   Steinberg::ViewRect mSize;  // the size the host last agreed to
+  std::vector<double> mShownValues;  // normalized, per parameter
 };
 
 }  // namespace iplug

@@ -233,6 +233,15 @@ TEST_F(EditorWindow, HostSizesAreMetByAMatchingScaleOrTakenAtScaleOne) {
   EXPECT_TRUE(host->resizeRequests.empty());  // the host's own sizes are never asked back
 }
 
+TEST_F(EditorWindow, ValuesChangedOutsideTheEditorReachItsKnobs) {
+  Open();
+  IControl* knob = UI()->GetControl(1);
+  ASSERT_EQ(knob->GetParamIdx(), 0);
+  plug.GetParam(0)->SetNormalized(0.9);  // as automation inside process does: no editor call
+  Frames(40);
+  EXPECT_DOUBLE_EQ(knob->GetValue(), 0.9);
+}
+
 TEST_F(EditorWindow, ClosingMidDragEndsTheGestureAndReopeningKeepsSizeAndScale) {
   Open();
   host->HostResize(1080, 696);

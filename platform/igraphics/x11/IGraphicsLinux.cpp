@@ -5,11 +5,11 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "IGEditorDelegate.h"
@@ -106,8 +106,11 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
   mBlankCursor = XCreatePixmapCursor(mDisplay, blank, blank, &black, &black, 0, 0);
   XFreePixmap(mDisplay, blank);
 
-  mWindowSurface = cairo_xlib_surface_create(mDisplay, mWindow, static_cast<Visual*>(mVisual),
-                                             std::max(1, WindowWidth()), std::max(1, WindowHeight()));
+  mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
+  mDepth = actual.depth;
+  mDirectPixels = actual.visual->c_class == TrueColor && (mDepth == 24 || mDepth == 32) &&
+                  actual.visual->red_mask == 0xFF0000ul && actual.visual->green_mask == 0xFF00ul &&
+                  actual.visual->blue_mask == 0xFFul;
 
   const int fd = ConnectionNumber(mDisplay);
   const unsigned intervalMs = unsigned(std::max(1, 1000 / std::max(1, GetFPS())));
@@ -137,12 +140,8 @@ void IGraphicsLinux::Teardown() {
     mEmbedder->UnregisterFd();
     mEmbedder = nullptr;
   }
-  if (mWindowSurface) {
-    cairo_surface_finish(mWindowSurface);
-    cairo_surface_destroy(mWindowSurface);
-    mWindowSurface = nullptr;
-  }
   if (mDisplay) {
+    if (mGC) XFreeGC(mDisplay, static_cast<GC>(mGC));
     if (mResizeCursor) XFreeCursor(mDisplay, mResizeCursor);
     if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
     if (mWindow) XDestroyWindow(mDisplay, mWindow);
@@ -150,6 +149,7 @@ void IGraphicsLinux::Teardown() {
     XCloseDisplay(mDisplay);
   }
   mResizeCursor = mBlankCursor = 0;
+  mGC = nullptr;
   mWindow = 0;
   mDisplay = nullptr;
   mButtonsDown = 0;
@@ -311,17 +311,51 @@ void IGraphicsLinux::OnFrameTimer() {
 
 void IGraphicsLinux::Blit(int x, int y, int w, int h) {
   cairo_surface_t* source = GetSurface();
-  if (!mWindowSurface || !source) return;
+  if (!mDisplay || !mGC || !source) return;
   x = std::max(0, x), y = std::max(0, y);
   w = std::min(w, WindowWidth() - x), h = std::min(h, WindowHeight() - y);
   if (w <= 0 || h <= 0) return;
-  cairo_t* cr = cairo_create(mWindowSurface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, source, 0, 0);
-  cairo_rectangle(cr, x, y, w, h);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mWindowSurface);
+  cairo_surface_flush(source);
+  auto* data = reinterpret_cast<char*>(cairo_image_surface_get_data(source));
+  const int stride = cairo_image_surface_get_stride(source);
+  auto* visual = static_cast<Visual*>(mVisual);
+  XImage* image = nullptr;
+  if (mDirectPixels) {
+    // The buffer's 32-bit native pixels are the visual's pixels: hand them over
+    // as they are (Xlib swaps bytes if the server wants the other order).
+    image = XCreateImage(mDisplay, visual, unsigned(mDepth), ZPixmap, 0, data, unsigned(WindowWidth()),
+                         unsigned(WindowHeight()), 32, stride);
+    if (!image) return;
+    image->byte_order = LSBFirst;
+    XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), image, x, y, x, y, unsigned(w), unsigned(h));
+    image->data = nullptr;  // the buffer stays cairo's
+  } else {
+    // Any other visual: converted pixel by pixel through its masks.
+    image = XCreateImage(mDisplay, visual, unsigned(mDepth), ZPixmap, 0, nullptr, unsigned(w), unsigned(h), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(std::size_t(image->bytes_per_line) * std::size_t(h)));
+    if (!image->data) {
+      XDestroyImage(image);
+      return;
+    }
+    const auto channel = [](std::uint32_t argb, int shift, unsigned long mask) {
+      unsigned long value = (argb >> shift) & 0xFFu;
+      int maskShift = 0;
+      while (mask && !(mask & 1ul)) mask >>= 1, ++maskShift;
+      int bits = 0;
+      for (unsigned long m = mask; m & 1ul; m >>= 1) ++bits;
+      return bits >= 8 ? (value << (bits - 8)) << maskShift : (value >> (8 - bits)) << maskShift;
+    };
+    for (int row = 0; row < h; ++row) {
+      const auto* src = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y + row) * stride) + x;
+      for (int col = 0; col < w; ++col)
+        XPutPixel(image, col, row,
+                  channel(src[col], 16, visual->red_mask) | channel(src[col], 8, visual->green_mask) |
+                      channel(src[col], 0, visual->blue_mask));
+    }
+    XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), image, 0, 0, x, y, unsigned(w), unsigned(h));
+  }
+  XDestroyImage(image);
 }
 
 // ---- size
@@ -330,7 +364,6 @@ void IGraphicsLinux::PlatformResize(bool) {
   if (!mDisplay || !mWindow) return;
   const int w = std::max(1, WindowWidth()), h = std::max(1, WindowHeight());
   XResizeWindow(mDisplay, mWindow, unsigned(w), unsigned(h));
-  if (mWindowSurface) cairo_xlib_surface_set_size(mWindowSurface, w, h);
 }
 
 bool IGraphicsLinux::RequestHostResize(int pw, int ph, bool needsPlatformResize) {

@@ -3,7 +3,7 @@
 // a display connection of its own. The connection's events and the redraw
 // timer run through the host's run loop (X11Embedder), so every Xlib call
 // happens on the host's UI thread. Dirty regions are drawn into the cairo
-// back buffer and copied to the window.
+// back buffer and copied to the window with XPutImage.
 
 #include <memory>
 #include <string>
@@ -89,7 +89,9 @@ private:
   unsigned long mParent = 0;
   X11Embedder* mEmbedder = nullptr;
   void* mVisual = nullptr;
-  cairo_surface_t* mWindowSurface = nullptr;  // cairo-xlib surface of mWindow
+  void* mGC = nullptr;
+  int mDepth = 0;
+  bool mDirectPixels = false;  // the visual's pixels are the back buffer's (0xAARRGGBB)
   unsigned long mResizeCursor = 0, mBlankCursor = 0;
   std::unique_ptr<IGraphicsView_vCorvale_vst3> mView;
   ClickCounter mClicks;

@@ -89,9 +89,12 @@ void BM_Engine(benchmark::State& state, Automation automation) {
     benchmark::DoNotOptimize(sink);
     reportPerFrame(state, sampleRate, frames);
 }
-BENCHMARK_CAPTURE(BM_Engine, static, Automation::Static)->Arg(48000)->Arg(384000);
-BENCHMARK_CAPTURE(BM_Engine, decay_automation, Automation::Decay)->Arg(48000)->Arg(384000);
-BENCHMARK_CAPTURE(BM_Engine, random_automation, Automation::Random)->Arg(48000)->Arg(384000);
+// With --benchmark_repetitions, "min" is the figure to quote on a shared or
+// busy machine: other load only ever adds time.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK_CAPTURE(BM_Engine, static, Automation::Static)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
+BENCHMARK_CAPTURE(BM_Engine, decay_automation, Automation::Decay)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
+BENCHMARK_CAPTURE(BM_Engine, random_automation, Automation::Random)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
 
 // Tail latency of a 64-sample block at 384 kHz under random automation, against
 // the block's real-time period of 64 / 384000 s = 166.7 us.
@@ -140,7 +143,7 @@ void BM_DecayRedesign(benchmark::State& state) {
     if (!ok)
         state.SkipWithError("a decay design failed");
 }
-BENCHMARK(BM_DecayRedesign);
+BENCHMARK(BM_DecayRedesign)->ComputeStatistics("min", minimum);
 
 } // namespace
 

@@ -181,6 +181,35 @@ public:
     bool updateWetCompensationTarget();
 
 private:
+    using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
+
+    // setParameters computes its design from its arguments and from the rates the
+    // filter and its two sections were prepared at, nothing else.
+    static bool designsAlike(const DecayFilter& a, const DecayFilter& b) {
+        return a.prepared && b.prepared && a.sampleRate == b.sampleRate
+               && a.lowShelf.sampleRate == b.lowShelf.sampleRate && a.highShelf.sampleRate == b.highShelf.sampleRate;
+    }
+
+    // Commits `designed`'s coefficients to `target` as setParameters commits a
+    // design: the target keeps its own integrator states, cleared when it changes
+    // between flat and shelved.
+    static void adoptDesign(DecayFilter& target, const DecayFilter& designed) {
+        tarnwick::reverb::TPTSVFSection low = designed.lowShelf;
+        tarnwick::reverb::TPTSVFSection high = designed.highShelf;
+        if (designed.isFlat != target.isFlat) {
+            low.ic1eq = low.ic2eq = high.ic1eq = high.ic2eq = 0.0;
+        } else {
+            low.ic1eq = target.lowShelf.ic1eq;
+            low.ic2eq = target.lowShelf.ic2eq;
+            high.ic1eq = target.highShelf.ic1eq;
+            high.ic2eq = target.highShelf.ic2eq;
+        }
+        target.gain = designed.gain;
+        target.lowShelf = low;
+        target.highShelf = high;
+        target.isFlat = designed.isFlat;
+    }
+
     static double sanitizeInput(double x) {
         const double magnitude = std::fabs(x);
         return (magnitude >= kMinNormal && magnitude <= kMaxInputMagnitude) ? x : 0.0;
@@ -409,9 +438,17 @@ bool CorvaleEngine<Sample>::updateDecay() {
         const double delaySeconds = ((z * 0.01) * baseDelays[i]) / sampleRate;
         // Each filter of the cascade covers half of the line's delay.
         const double half = delaySeconds * 0.5;
-        for (auto& filter : decays[i].cascade)
-            if (!filter.setParameters(half, bands))
-                return false;
+        DecayFilter& first = decays[i].cascade[0];
+        DecayFilter& second = decays[i].cascade[1];
+        if (!first.setParameters(half, bands))
+            return false;
+        // Both filters get the same arguments; when they were also prepared at
+        // the same rates, the second design would repeat the first bit for bit
+        // (the certification is most of a redesign's cost), so it is taken over.
+        if (designsAlike(first, second))
+            adoptDesign(second, first);
+        else if (!second.setParameters(half, bands))
+            return false;
     }
     fdn.decays = decays;
     decayCache = {d, l, h, z};

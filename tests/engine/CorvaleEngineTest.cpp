@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace corvale::test {
 namespace {
@@ -251,6 +252,49 @@ TEST(CorvaleEngineControl, FrameWithoutChangesTouchesNothing) {
     EXPECT_EQ(engine->parameterLimiters[2].maxStep, glide.maxStep);
     EXPECT_EQ(engine->wetCompensationTarget, target);
     EXPECT_EQ(engine->wetCompensationStep, 0.0);
+}
+
+// A redesign gives every filter exactly what its own setParameters would give,
+// states included, through flat and shelved designs and back.
+TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
+    tarnwick::test::ScopedFlushDenormals ftz;
+    auto engine = preparedEngine(44100, kDefaultParameters);
+    struct Setting { double decay, lowDecay, highDecay, size; };
+    for (const Setting c : {Setting{3.5, 150, 40, 170}, Setting{1.2, 100, 100, 60}, Setting{0.3, 200, 25, 200},
+                            Setting{7, 100, 100, 100}, Setting{2, 120, 60, 100}}) {
+        SCOPED_TRACE(testing::Message() << c.decay << " " << c.lowDecay << " " << c.highDecay << " " << c.size);
+        process(*engine, noise(3000, 17)); // past the pre-delay: the filters carry state into the redesign
+        engine->parameterLimiters[Engine::kDecayIndex].reset(c.decay);
+        engine->parameterLimiters[Engine::kLowDecayIndex].reset(c.lowDecay);
+        engine->parameterLimiters[Engine::kHighDecayIndex].reset(c.highDecay);
+        engine->targetParameters.size = c.size;
+
+        auto expected = engine->fdn.decays;
+        const tarnwick::reverb::ThreeBandRT60<double> bands{(c.decay * c.lowDecay) * 0.01, c.decay,
+                                                            (c.decay * c.highDecay) * 0.01, 250.0, 4000.0};
+        for (std::size_t i = 0; i < 8; ++i)
+            for (auto& filter : expected[i].cascade)
+                ASSERT_TRUE(filter.setParameters(((c.size * 0.01) * engine->baseDelays[i]) / 44100 * 0.5, bands));
+
+        ASSERT_TRUE(engine->updateDecay());
+        for (std::size_t i = 0; i < 8; ++i)
+            for (std::size_t f = 0; f < 2; ++f) {
+                const auto& got = engine->fdn.decays[i].cascade[f];
+                const auto& want = expected[i].cascade[f];
+                SCOPED_TRACE(testing::Message() << "line " << i << " filter " << f);
+                EXPECT_EQ(got.gain, want.gain);
+                EXPECT_EQ(got.isFlat, want.isFlat);
+                for (const auto section : {&tarnwick::reverb::FrequencyDependentDecayFilter<double>::lowShelf,
+                                            &tarnwick::reverb::FrequencyDependentDecayFilter<double>::highShelf}) {
+                    const auto& a = got.*section;
+                    const auto& b = want.*section;
+                    EXPECT_EQ(std::tie(a.sampleRate, a.cutoffHz, a.q, a.g, a.k, a.a1, a.a2, a.a3, a.ic1eq, a.ic2eq,
+                                       a.inputGain, a.lowpassGain, a.bandpassGain, a.highpassGain),
+                              std::tie(b.sampleRate, b.cutoffHz, b.q, b.g, b.k, b.a1, b.a2, b.a3, b.ic1eq, b.ic2eq,
+                                       b.inputGain, b.lowpassGain, b.bandpassGain, b.highpassGain));
+                }
+            }
+    }
 }
 
 // Every state the audio thread reaches, including decay redesigns, pre-delay

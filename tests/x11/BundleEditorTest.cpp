@@ -1,0 +1,174 @@
+// The plug-in's editor loaded from the bundle as a host loads it, in a
+// private X server: what the window shows, the corner and knob under a real
+// pointer, host-set sizes, and reopening.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "EditorHost.h"
+#include "XvfbSession.h"
+#include "vst3host/HostObjects.h"
+
+namespace x11test {
+namespace {
+
+using namespace Steinberg;
+
+constexpr Vst::ParamID kPresetId = 65537;
+constexpr int kHallPreset = 4;
+// The knob of parameter 0 ("Pre-delay"): the middle of its widget area.
+constexpr int kKnobX = 115, kKnobY = 333;
+
+// Pixels that differ (RGB) between a window capture and a PNG file; -1 when
+// the sizes differ or the file cannot be read.
+int DifferingPixels(const std::vector<std::uint32_t>& shot, int w, int h, const std::string& png) {
+  cairo_surface_t* ref = cairo_image_surface_create_from_png(png.c_str());
+  int differing = -1;
+  if (cairo_surface_status(ref) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(ref) == w &&
+      cairo_image_surface_get_height(ref) == h) {
+    differing = 0;
+    const unsigned char* data = cairo_image_surface_get_data(ref);
+    const int stride = cairo_image_surface_get_stride(ref);
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+      for (int x = 0; x < w; ++x) differing += (row[x] & 0xFFFFFFu) != shot[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    }
+  }
+  cairo_surface_destroy(ref);
+  return differing;
+}
+
+class BundleEditor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb = std::make_unique<XvfbSession>();
+    ASSERT_TRUE(xvfb->Ok()) << "Xvfb did not start";
+    errorsAtStart = XvfbSession::ErrorCount();
+    host = std::make_unique<editorhost::EditorWindow>();
+    module = std::make_unique<vst3host::Module>(CORVALE_BUNDLE_PATH);
+    const PClassInfo2 info = vst3host::findEffectClass(module->factory());
+    instance = std::make_unique<vst3host::Instance>(module->factory(), info.cid, hostApp);
+  }
+  void TearDown() override {
+    if (host) host->Close();
+    instance.reset();
+    module.reset();
+    host.reset();
+    if (xvfb) {
+      EXPECT_EQ(XvfbSession::ErrorCount(), errorsAtStart) << "X protocol errors";
+    }
+  }
+
+  void Open() {
+    IPlugView* view = instance->controller->createView("editor");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(host->Open(view), kResultOk);
+    view->release();
+    Frames();
+  }
+  void Frames(int ms = 100) { host->Loop().RunFor(ms); }
+  void Pointer(const std::string& args) {
+    ASSERT_TRUE(Xdotool(args)) << args;
+    Frames();
+  }
+  static std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
+  void ExpectSize(int w, int h) {
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(host->WindowSize(host->ChildWindow(), cw, ch));
+    EXPECT_EQ(cw, w);
+    EXPECT_EQ(ch, h);
+    ViewRect size;
+    host->View()->getSize(&size);
+    EXPECT_EQ(size.getWidth(), w);
+    EXPECT_EQ(size.getHeight(), h);
+  }
+  // The window equals the headless render of the editor at this scale,
+  // showing the given factory preset.
+  void ExpectWindowEqualsHeadlessRender(const char* scale, int preset) {
+    const std::string png = ::testing::TempDir() + "headless-" + std::to_string(::getpid()) + ".png";
+    const std::string command = std::string("'") + RENDER_EDITOR + "' '" + CORVALE_BUNDLE_PATH +
+                                "/Contents/Resources' " + scale + " '" + png + "' " + std::to_string(preset);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> shot = host->Capture(host->ChildWindow(), w, h);
+    EXPECT_EQ(DifferingPixels(shot, w, h, png), 0) << "scale " << scale;
+    std::filesystem::remove(png);
+  }
+
+  std::unique_ptr<XvfbSession> xvfb;
+  int errorsAtStart = 0;
+  std::unique_ptr<editorhost::EditorWindow> host;
+  vst3host::HostApplication hostApp{u"Editor host"};
+  std::unique_ptr<vst3host::Module> module;
+  std::unique_ptr<vst3host::Instance> instance;
+};
+
+TEST_F(BundleEditor, WindowShowsExactlyTheHeadlessRender) {
+  instance->controller->setParamNormalized(kPresetId, kHallPreset / 5.0);
+  Open();
+  ExpectSize(720, 464);
+  ExpectWindowEqualsHeadlessRender("1", kHallPreset);
+  host->HostResize(1080, 696);
+  Frames();
+  ExpectSize(1080, 696);
+  ExpectWindowEqualsHeadlessRender("1.5", kHallPreset);
+}
+
+TEST_F(BundleEditor, CornerDragEndsWithTheHostAtOneHundredTwentyFivePercent) {
+  Open();
+  Pointer(At(710, 455) + " mousedown 1");
+  Pointer(At(810, 555));
+  Pointer("mouseup 1");
+  ASSERT_FALSE(host->resizeRequests.empty());
+  EXPECT_EQ(host->resizeRequests.back().width, 900);
+  EXPECT_EQ(host->resizeRequests.back().height, 580);
+  ExpectSize(900, 580);
+  ExpectWindowEqualsHeadlessRender("1.25", 0);
+}
+
+TEST_F(BundleEditor, KnobDragIsOneGestureThatMovesTheParameter) {
+  Open();
+  const double before = instance->controller->getParamNormalized(0);
+  Pointer(At(kKnobX, kKnobY) + " mousedown 1");
+  Pointer(At(kKnobX, kKnobY - 40));
+  Pointer("mouseup 1");
+  EXPECT_EQ(instance->handler.begins, 1);
+  EXPECT_GE(instance->handler.performs, 1);
+  EXPECT_EQ(instance->handler.ends, 1);
+  EXPECT_GT(instance->controller->getParamNormalized(0), before);
+}
+
+TEST_F(BundleEditor, ReopeningKeepsSizeAndScaleAndClosingMidDragEndsTheGesture) {
+  Open();
+  host->HostResize(1080, 696);
+  Frames();
+  Pointer(At(kKnobX * 3 / 2, kKnobY * 3 / 2) + " mousedown 1");
+  Pointer(At(kKnobX * 3 / 2, kKnobY * 3 / 2 - 30));
+  host->Close();  // with the button still down
+  EXPECT_EQ(instance->handler.begins, 1);
+  EXPECT_EQ(instance->handler.ends, 1);
+  Xdotool("mouseup 1 mousemove 2500 1900");  // away: no hover outline in the comparison
+  instance->controller->setParamNormalized(kPresetId, 0.0);  // the defaults again, to compare with the render
+
+  IPlugView* view = instance->controller->createView("editor");
+  ASSERT_TRUE(view);
+  ViewRect size;
+  view->getSize(&size);
+  EXPECT_EQ(size.getWidth(), 1080);
+  EXPECT_EQ(size.getHeight(), 696);
+  ASSERT_EQ(host->Open(view), kResultOk);
+  view->release();
+  Frames();
+  ExpectSize(1080, 696);
+  ExpectWindowEqualsHeadlessRender("1.5", 0);
+}
+
+}  // namespace
+}  // namespace x11test

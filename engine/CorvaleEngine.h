@@ -78,8 +78,8 @@ public:
         {kLineGain, -kLineGain, kLineGain, kLineGain, -kLineGain, kLineGain, -kLineGain, -kLineGain},
         {kLineGain, kLineGain, -kLineGain, kLineGain, kLineGain, -kLineGain, -kLineGain, -kLineGain},
     }};
-    // Mutually prime-ish stage delays, different per side, so the two diffusers
-    // decorrelate the channels; gains alternate in sign.
+    // Each side has its own stage delays, so the two diffusers smear the
+    // channels differently and decorrelate them; the gains alternate in sign.
     static constexpr std::array<StageConfiguration, kStageCount> kLeftDiffuserStages{{
         {0.0047, 0.0, 0.7}, {0.0063, 0.0, -0.65}, {0.0089, 0.0, 0.6}, {0.0121, 0.0, -0.55}}};
     static constexpr std::array<StageConfiguration, kStageCount> kRightDiffuserStages{{

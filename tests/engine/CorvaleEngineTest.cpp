@@ -297,6 +297,32 @@ TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
     }
 }
 
+// A redesign that fails part-way (here the high band is so short that the later,
+// longer lines need a shelf beyond 120 dB) commits nothing, and the next control
+// step tries again.
+TEST(CorvaleEngineControl, FailedRedesignChangesNoFilter) {
+    auto engine = preparedEngine(44100, kDefaultParameters);
+    process(*engine, noise(3000, 19));
+    const auto before = engine->fdn.decays;
+    const auto cacheBefore = engine->decayCache;
+    // Out of its range on purpose: only a direct write can make a design fail.
+    engine->parameterLimiters[Engine::kHighDecayIndex].currentValue = 0.7092;
+    const tarnwick::reverb::ThreeBandRT60<double> bands{2 * 1.2, 2, 2 * 0.007092, 250, 4000};
+    auto firstLine = engine->fdn.decays[0].cascade[0];
+    ASSERT_TRUE(firstLine.setParameters(engine->baseDelays[0] / 44100 * 0.5, bands)) << "line 0 alone designs";
+
+    EXPECT_FALSE(engine->updateDecay());
+    EXPECT_EQ(engine->decayCache, cacheBefore);
+    for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t f = 0; f < 2; ++f) {
+            EXPECT_EQ(engine->fdn.decays[i].cascade[f].gain, before[i].cascade[f].gain) << i;
+            EXPECT_EQ(engine->fdn.decays[i].cascade[f].highShelf.g, before[i].cascade[f].highShelf.g) << i;
+        }
+    engine->parameterLimiters[Engine::kHighDecayIndex].currentValue = 60;
+    engine->decayCache[0] = -1;
+    EXPECT_TRUE(engine->updateDecay());
+}
+
 // Every state the audio thread reaches, including decay redesigns, pre-delay
 // crossfades and hostile inputs, runs without touching the heap; so does reset.
 TEST(CorvaleEngineProcess, NeverAllocates) {

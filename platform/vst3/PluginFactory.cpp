@@ -26,7 +26,7 @@ bool CPluginFactory::registerClass(const PClassInfo2& info, CreateFunction creat
     return true;
 }
 
-// catches everything
+// cannot throw
 tresult CPluginFactory::queryInterface(const TUID queriedIid, void** obj) {
     if (obj == nullptr)
         return kInvalidArgument;

@@ -26,12 +26,12 @@ public:
     // create function or a class id already registered.
     bool registerClass(const PClassInfo2& info, CreateFunction create, void* context = nullptr);
 
-    // FUnknown. All catch everything.
+    // FUnknown. None throws.
     tresult queryInterface(const TUID queriedIid, void** obj) override;
     uint32 addRef() override;
     uint32 release() override;
 
-    // IPluginFactory, IPluginFactory2. All catch everything.
+    // IPluginFactory, IPluginFactory2. None throws.
     tresult getFactoryInfo(PFactoryInfo* info) override;
     int32 countClasses() override;
     tresult getClassInfo(int32 index, PClassInfo* info) override;

@@ -120,7 +120,7 @@ tresult PlugView::isPlatformTypeSupported(FIDString type) {
 
 igraphics::IGraphics* PlugView::OurEditor() const {
   // Another view of the same instance may have opened the delegate's editor
-  // since (the delegate closes ours then).
+  // since (the delegate closes ours then, and UnregisterTimer forgets it).
   return mEditor && mDelegate.GetUI() == mEditor ? mEditor : nullptr;
 }
 
@@ -324,6 +324,10 @@ bool PlugView::RegisterTimer(unsigned milliseconds, std::function<void()> onTime
 }
 
 void PlugView::UnregisterTimer() {
+  // Only a closing editor unregisters its timer: whoever closed it (another
+  // view of the instance opening one, say), it is not ours to close any more.
+  // Its address may well be the next editor's, so it is forgotten here.
+  mEditor = nullptr;
   if (!mTimerHandler) return;
   mTimerHandler->Clear();
   if (mRunLoop) mRunLoop->unregisterTimer(mTimerHandler);

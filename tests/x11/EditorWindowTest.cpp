@@ -267,6 +267,42 @@ TEST_F(EditorWindow, ClosingMidDragEndsTheGestureAndReopeningKeepsSizeAndScale) 
   EXPECT_FALSE(UI()->IsCursorHidden());
 }
 
+TEST_F(EditorWindow, ClosingMidCornerDragLeavesNoGrabAndRemembersTheScaleReached) {
+  Open();
+  Pointer(At(710, 455) + " mousedown 1");
+  Pointer(At(810, 555));
+  ASSERT_TRUE(UI()->mDragResizeInProgress);
+  host->Close();
+  Xdotool("mouseup 1");
+  EXPECT_FLOAT_EQ(plug.GetEditorScale(), 810.f / 710.f);
+  Open();
+  ExpectChildSize(821, 529);
+  // Nothing of the old drag survives: a knob drag works as a plain drag.
+  Pointer(At(kKnobCentreX * 810.f / 710.f, kKnobCentreY * 810.f / 710.f) + " mousedown 1");
+  Pointer("mousemove_relative -- 0 -30 mouseup 1");
+  EXPECT_EQ(plug.begins, 1);
+  EXPECT_EQ(plug.ends, 1);
+}
+
+// A host may ask for a second view of the same instance: the newer one owns
+// the editor, and removing the older one must not close it.
+TEST_F(EditorWindow, ASecondViewTakesTheEditorAndTheFirstLetsItBe) {
+  Open();
+  editorhost::EditorWindow second;
+  auto* view = new iplug::PlugView(plug, nullptr);
+  ASSERT_EQ(second.Open(view), kResultOk);
+  view->release();
+  IGraphics* secondEditor = plug.GetUI();
+  ASSERT_TRUE(secondEditor);
+  EXPECT_EQ(host->Loop().TimerCount(), 0u);  // the first view's editor was closed
+  EXPECT_EQ(second.Loop().TimerCount(), 1u);
+  host->Close();
+  EXPECT_EQ(plug.GetUI(), secondEditor);
+  second.Loop().RunFor(50);
+  second.Close();
+  EXPECT_FALSE(plug.GetUI());
+}
+
 TEST_F(EditorWindow, DoubleClickResetsAndTypedEntryTakesTheKeyboard) {
   Open();
   plug.GetParam(0)->Set(80.0);

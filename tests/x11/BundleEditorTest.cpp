@@ -3,6 +3,7 @@
 // pointer, host-set sizes, and reopening.
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -53,6 +54,11 @@ protected:
     errorsAtStart = XvfbSession::ErrorCount();
     host = std::make_unique<editorhost::EditorWindow>();
     module = std::make_unique<vst3host::Module>(CORVALE_BUNDLE_PATH);
+    // The module stays mapped after the host's unload: the toolkit keeps its
+    // loaded fonts for the life of the module on purpose (cairo may still
+    // hold their faces, whose destructors are module code), and unmapping
+    // would show them to the leak checker as lost.
+    ::dlopen(vst3host::Module::moduleFile(CORVALE_BUNDLE_PATH).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const PClassInfo2 info = vst3host::findEffectClass(module->factory());
     instance = std::make_unique<vst3host::Instance>(module->factory(), info.cid, hostApp);
   }

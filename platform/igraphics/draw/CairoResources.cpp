@@ -120,6 +120,12 @@ IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizonta
   return {};
 }
 
+void ReleaseCachedBitmaps() {
+  BitmapCache& cache = Bitmaps();
+  std::lock_guard guard(cache.lock);
+  cache.images.clear();
+}
+
 std::size_t CachedBitmapCount() {
   BitmapCache& cache = Bitmaps();
   std::lock_guard guard(cache.lock);

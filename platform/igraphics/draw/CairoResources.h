@@ -27,6 +27,13 @@ std::vector<std::pair<std::string, int>> ScaledImageNames(const std::string& nam
 IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizontal, int targetScale,
                    const ResourceFolders& folders);
 
+// [module exit, locks the cache] Drops the cache's references to its images;
+// bitmaps still held elsewhere stay valid. A module that hosts unload and load
+// again would otherwise keep every decoded image (tens of megabytes) per load.
+// Fonts are kept: cairo may hold their faces, whose destructors live in the
+// module.
+void ReleaseCachedBitmaps();
+
 // [any thread, locks the cache] The number of cached images.
 std::size_t CachedBitmapCount();
 

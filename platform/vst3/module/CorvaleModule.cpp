@@ -3,6 +3,7 @@
 // in ModuleEntry.cpp.
 
 #include "Corvale.h"
+#include "draw/CairoResources.h"
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
 
@@ -44,7 +45,12 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
 
 bool InitModule() { return true; }
 
-bool DeinitModule() { return true; }
+// The last unload: the editor's decoded images go (no editor can be open
+// without an instance).
+bool DeinitModule() {
+    iplug::igraphics::draw::ReleaseCachedBitmaps();
+    return true;
+}
 
 // The only place where instances are constructed; one construction at a time.
 // If the allocation or the constructor throws, the lock guard unlocks, `new`

@@ -28,8 +28,11 @@ struct BitmapCache {
   std::map<std::pair<std::string, int>, std::shared_ptr<const APIBitmap>> images;
 };
 
+// Created on first use and never destroyed: handles may outlive static destruction.
+BitmapCache* gBitmapCache = nullptr;
+
 BitmapCache& Bitmaps() {
-  static auto* cache = new BitmapCache;  // never destroyed: handles may outlive static destruction
+  static auto* cache = gBitmapCache = new BitmapCache;
   return *cache;
 }
 
@@ -121,7 +124,9 @@ IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizonta
 }
 
 void ReleaseCachedBitmaps() {
-  BitmapCache& cache = Bitmaps();
+  if (gBitmapCache == nullptr)  // never used: nothing to drop, and nothing to create now
+    return;
+  BitmapCache& cache = *gBitmapCache;
   std::lock_guard guard(cache.lock);
   cache.images.clear();
 }

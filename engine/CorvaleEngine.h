@@ -13,6 +13,7 @@
 #include "tarnwick/SmoothedStochasticModulationBank.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -208,6 +209,13 @@ private:
         target.lowShelf = low;
         target.highShelf = high;
         target.isFlat = designed.isFlat;
+    }
+
+    // A glide at its target, bit for bit, would only be set to that target again
+    // by advance (its values and step are always finite), so it is left alone:
+    // most glides rest most of the time.
+    static bool isMoving(const Glide& glide) {
+        return std::bit_cast<std::uint64_t>(glide.currentValue) != std::bit_cast<std::uint64_t>(glide.targetValue);
     }
 
     static double sanitizeInput(double x) {
@@ -494,7 +502,8 @@ void CorvaleEngine<Sample>::processInternal(Sample inL, Sample inR, Sample& outL
     wetCompensation = wetCompensationStep + wetCompensation;
 
     for (Glide& glide : parameterLimiters)
-        glide.advance();
+        if (isMoving(glide))
+            glide.advance();
     const double mix = parameterLimiters[kMixIndex].currentValue;
     if (!(mix == mixCache))
         setMixGains(mix);
@@ -511,7 +520,8 @@ void CorvaleEngine<Sample>::processInternal(Sample inL, Sample inR, Sample& outL
         modulationOffsets[i] = offsets[i];
     LineArray fdnOffsets;
     for (std::size_t i = 0; i < kLineCount; ++i) {
-        delayLimiters[i].advance();
+        if (isMoving(delayLimiters[i]))
+            delayLimiters[i].advance();
         currentDelays[i] = delayLimiters[i].currentValue;
         fdnOffsets[i] = modulationOffsets[i] * motionFactor + (currentDelays[i] - baseDelays[i]);
     }

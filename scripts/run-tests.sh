@@ -38,7 +38,10 @@ run_ctest build/asan -LE 'host|slow'
 echo "== ThreadSanitizer build (threaded tests)"
 configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCORVALE_SANITIZE=thread -DCORVALE_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs"
+# Only the executables that hold Threaded* suites (add one here when it gets
+# its first): the rest would add build
+# time and run nothing here.
+cmake --build build/tsan -j "$jobs" --target plugin_tests vst3_tests editor_tests
 run_ctest build/tsan -R '\.Threaded' -LE host --no-tests=ignore
 
 if [ -x scripts/run-fuzzers.sh ]; then

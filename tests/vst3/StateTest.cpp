@@ -5,6 +5,7 @@
 
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +80,58 @@ TEST_F(State, EndlessStreamIsRefusedAfterBoundedReading) {
     EndlessStream stream;
     EXPECT_EQ(plug->component->setState(&stream), kResultFalse);
     EXPECT_LT(stream.reads, 10);
+}
+
+// A host stream that misbehaves in one of two ways: it reports more bytes
+// than were asked for, or its read that delivers the last bytes reports failure.
+class OddStream final : public vst3host::HostObject<IBStream> {
+public:
+    enum Fault { kOverReports, kFailsOnLastBytes };
+    OddStream(std::vector<uint8> contents, Fault f) : bytes(std::move(contents)), fault(f) {}
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(numBytes), bytes.size() - position);
+        std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        *numBytesRead = static_cast<int32>(n);
+        if (fault == kOverReports && n > 0)
+            *numBytesRead = numBytes + 1;
+        if (fault == kFailsOnLastBytes && n > 0 && position == bytes.size())
+            return kResultFalse;
+        return kResultOk;
+    }
+    tresult write(void*, int32, int32*) override { return kResultFalse; }
+    tresult seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult tell(int64*) override { return kResultFalse; }
+
+private:
+    std::vector<uint8> bytes;
+    Fault fault;
+    std::size_t position = 0;
+};
+
+TEST_F(State, StreamThatOverReportsIsRefused) {
+    auto plug = makeInstance();
+    const auto before = componentState(plug->component);
+    OddStream stream(encodeState(kEdited, 0), OddStream::kOverReports);
+    EXPECT_EQ(plug->component->setState(&stream), kResultFalse);
+    EXPECT_EQ(componentState(plug->component), before);
+}
+
+// The host's name, read through IHostApplication at initialize, decides:
+// WaveLab's last read reports failure while delivering the final bytes.
+TEST_F(State, FailedLastReadCountsOnlyForWaveLab) {
+    struct Case {
+        const char16_t* hostName;
+        tresult expected;
+    };
+    for (const Case& c : {Case{u"WaveLab Pro 12", kResultOk}, Case{u"WaveLab Elements 12", kResultFalse},
+                          Case{u"Ardour", kResultFalse}}) {
+        SCOPED_TRACE(vst3host::toUtf8(c.hostName));
+        vst3host::HostApplication namedHost(c.hostName);
+        vst3host::Instance plug(factory(), classId(), namedHost);
+        OddStream stream(encodeState(kEdited, 0), OddStream::kFailsOnLastBytes);
+        EXPECT_EQ(plug.component->setState(&stream), c.expected);
+    }
 }
 
 // Ardour's streams are windows into its chunk: the plug-in's bytes start at

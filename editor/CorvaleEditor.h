@@ -1,0 +1,38 @@
+#pragma once
+// The editor of a Corvale instance: its graphics context, its layout and the
+// background image control.
+
+#include "IControls.h"
+
+namespace iplug::igraphics {
+
+class IGEditorDelegate;
+class IGraphics;
+
+// The panel image. It keeps the image the layout loaded at scale 2 at every
+// draw scale and on every screen, scaled by the toolkit, instead of loading
+// it again for the new scale.
+class CorvalePanelControl : public IBitmapControl {
+public:
+    using IBitmapControl::IBitmapControl;
+    void OnRescale() override {}
+};
+
+// [main thread] A new graphics context of this platform for the delegate, of
+// w x h design units at `scale`, redrawn at fps, with the identifiers that
+// locate the editor's resources. Ownership passes to the caller.
+IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale);
+
+// The style every knob is built with.
+IVStyle CorvaleKnobStyle();
+
+// [main thread] Builds the editor on g: background, panel, eight knobs, the
+// corner control. Runs once per context.
+void CorvaleLayoutUI(IGraphics* g);
+
+// Editor design size and frame rate.
+inline constexpr int kCorvaleEditorWidth = 720;
+inline constexpr int kCorvaleEditorHeight = 464;
+inline constexpr int kCorvaleEditorFPS = 60;
+
+}  // namespace iplug::igraphics

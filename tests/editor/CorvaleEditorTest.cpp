@@ -1,0 +1,134 @@
+// The editor as a whole: what the layout builds, what an instance remembers
+// between openings, and an editor without its art.
+#include <gtest/gtest.h>
+#include <typeinfo>
+
+#include "CorvaleControls.h"
+#include "CorvaleEditor.h"
+#include "CorvaleEditorTestHost.h"
+#include "CorvaleKnobControl.h"
+#include "CorvaleResizerControl.h"
+#include "IParam.h"
+
+namespace corvale_test {
+namespace {
+
+using ig::IColor;
+
+// What an opened editor consists of, in attach order.
+struct ControlSummary {
+    std::string type;
+    int paramIdx;
+    bool ignoresMouse;
+    double value;
+    const corvale_bitmap::Control* record;
+    float stripWidth;
+    bool operator==(const ControlSummary&) const = default;
+};
+
+std::vector<ControlSummary> Summarise(const ig::IGraphics& ui) {
+    std::vector<ControlSummary> out;
+    for (int i = 0; i < ui.NControls(); ++i) {
+        ig::IControl& c = *ui.GetControl(i);
+        ControlSummary s{typeid(c).name(), c.GetParamIdx(), c.GetIgnoreMouse(), c.GetValue(), nullptr, 0.f};
+        if (auto* knob = dynamic_cast<ig::CorvaleKnobControl*>(&c)) {
+            s.record = &knob->GetLayoutRecord();
+            s.stripWidth = knob->GetFilmstrip().W();
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+class CorvaleEditor : public ::testing::Test {
+protected:
+    CorvaleEditorTestHost host;
+};
+
+TEST(CorvaleEditorLayout, EveryOpeningBuildsTheSameElevenControlsAtTheCurrentValues) {
+    CorvaleEditorTestHost host{TestFilmstripFolder()};
+    host.GetParam(kDecay)->Set(8.0);
+    const std::vector<ControlSummary> first = Summarise(host.Open());
+    ASSERT_EQ(first.size(), 11u);
+    EXPECT_TRUE(first[1].ignoresMouse);  // the panel
+    EXPECT_EQ(first[1].type, typeid(ig::CorvalePanelControl).name());
+    for (int i = 0; i < kNumParams; ++i) {
+        SCOPED_TRACE(i);
+        const ControlSummary& knob = first[std::size_t(2 + i)];
+        EXPECT_EQ(knob.type, typeid(ig::CorvaleKnobControl).name());
+        EXPECT_EQ(knob.paramIdx, i);
+        EXPECT_EQ(knob.record, &corvale_bitmap::kControls[std::size_t(i)]);
+        EXPECT_FLOAT_EQ(knob.stripWidth, (i == kSize || i == kDecay) ? 1440.f : 1280.f);
+        EXPECT_DOUBLE_EQ(knob.value, host.GetParam(i)->GetNormalized());
+    }
+    EXPECT_EQ(first[10].type, typeid(ig::CorvaleResizerControl).name());
+    EXPECT_EQ(first[10].paramIdx, ig::kNoParameter);
+
+    host.CloseWindow();
+    EXPECT_EQ(host.GetUI(), nullptr);
+    host.GetParam(kMix)->Set(60.0);
+    std::vector<ControlSummary> second = Summarise(host.Open());
+    EXPECT_DOUBLE_EQ(second[2 + kMix].value, 0.6);
+    second[2 + kMix].value = first[2 + kMix].value;
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(CorvaleEditor, AnInstanceReopensAtItsLastScaleAndANewOneAtOneHundredPercent) {
+    ig::IGraphicsHeadless& ui = host.Open();
+    ui.MouseDown(700, 450);
+    ui.MouseDragScreen(700 + 350, 450 + 300);  // 1.5 on x, 1.67 on y
+    ui.MouseUp(1, 1);
+    ASSERT_EQ(ui.GetDrawScale(), 1.5f);
+    host.CloseWindow();
+
+    ig::IGraphicsHeadless& reopened = host.Open();
+    EXPECT_EQ(reopened.GetDrawScale(), 1.5f);
+    EXPECT_EQ(reopened.WindowWidth(), 1080);
+    EXPECT_EQ(reopened.WindowHeight(), 696);
+
+    CorvaleEditorTestHost other;
+    EXPECT_EQ(other.Open().GetDrawScale(), 1.f);
+}
+
+// Without any art the surface is the background colour, and the knobs and the
+// corner control still work.
+TEST(CorvaleEditorWithoutArtDeathTest, ShowsTheBackgroundAndStillWorks) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        CorvaleEditorTestHost host;  // fonts only
+        ig::IGraphicsHeadless& ui = host.Open();
+        ui.RenderFrame();
+        std::string failures;
+        const IColor background(255, 29, 30, 27);
+        for (const auto& [x, y] : {std::pair{360, 30}, std::pair{5, 5}, std::pair{121, 160}, std::pair{480, 168}})
+            if (ui.GetPixel(x, y) != background) failures += "not background at " + std::to_string(x) + "\n";
+
+        const auto& size = corvale_bitmap::kControls[kSize].knobRect;
+        ui.MouseDown(size.MW(), size.MH());
+        ui.MouseDrag(size.MW(), size.MH() - 30.f);
+        ui.MouseUp(size.MW(), size.MH() - 30.f);
+        if (!(host.GetParam(kSize)->Value() > 100.0)) failures += "the Size knob did not move\n";
+
+        ui.MouseDown(700, 450);
+        ui.MouseDragScreen(700 + 350, 450 + 300);
+        ui.MouseUp(1, 1);
+        if (ui.GetDrawScale() != 1.5f) failures += "the corner did not scale\n";
+        return failures;
+    });
+}
+
+TEST_F(CorvaleEditor, ClicksOnBarePanelChangeNothing) {
+    ig::IGraphicsHeadless& ui = host.Open();
+    for (const auto& [x, y] : {std::pair{360.f, 30.f}, std::pair{55.f, 276.f}, std::pair{400.f, 440.f}}) {
+        ui.MouseDown(x, y);
+        ui.MouseDrag(x, y - 40.f);
+        ui.MouseUp(x, y - 40.f);
+        ui.MouseDown(x, y, {}, 2);
+        ui.MouseUp(x, y);
+        ui.MouseWheel(x, y, 3.f);
+    }
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(ui.GetDrawScale(), 1.f);
+}
+
+}  // namespace
+}  // namespace corvale_test

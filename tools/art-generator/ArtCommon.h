@@ -78,6 +78,13 @@ double knobToCairo(double knobDegrees);
 // Writes the surface as PNG; throws on failure.
 void writePng(cairo_surface_t* surface, const std::string& path);
 
+// Where a filmstrip frame's knob centre sits, in units from the frame's
+// top-left corner.
+struct KnobCentre {
+    double x, y;
+};
+KnobCentre knobCentreInFrame(bool large);
+
 // The panel and the two filmstrips.
 void drawPanel(const std::string& path);
 void drawFilmstrip(const std::string& path, bool large);

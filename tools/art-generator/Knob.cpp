@@ -258,6 +258,11 @@ void drawFrame(cairo_t* cr, const KnobGeometry& k, int frame) {
 
 }  // namespace
 
+KnobCentre knobCentreInFrame(bool large) {
+    const KnobGeometry& k = large ? kLarge : kSmall;
+    return {k.cx, k.cy};
+}
+
 void drawFilmstrip(const std::string& path, bool large) {
     const KnobGeometry& k = large ? kLarge : kSmall;
     const int framePixels = int(k.frameUnits * kPixelsPerUnit);

@@ -4,6 +4,8 @@
 // a recessed box under each value read-out and a plain corner for the scale
 // grip.
 #include "ArtCommon.h"
+#include "CorvaleControls.h"
+#include "CorvaleParams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,24 +21,28 @@ constexpr int kHeightUnits = 464;
 
 struct KnobArt {
     const char* name;
-    double nameX, nameBaseline;     // the name is centred on nameX
-    double cx, cy;                  // knob centre on the panel
-    double box[4];                  // value read-out: left, top, right, bottom
+    double nameX, nameBaseline;  // the name is centred on nameX
+    double cx, cy;               // knob centre on the panel
+    double box[4];               // value read-out: left, top, right, bottom
     bool large;
 };
 
-// Knob centres are the filmstrip frames' knob centres placed at the knobs'
-// frame positions; names and read-out boxes sit where the editor expects them.
-constexpr KnobArt kKnobs[] = {
-    {"Pre-delay", 115, 270, 115, 334, {73, 382, 157, 404}, false},
-    {"Size", 121, 89, 121, 159.5, {77, 220, 165, 244}, true},
-    {"Decay", 292, 89, 292, 159.5, {248, 220, 336, 244}, true},
-    {"Low Decay", 480, 104, 480, 168, {437, 220, 523, 244}, false},
-    {"High Decay", 615, 104, 615, 168, {573, 220, 659, 244}, false},
-    {"Motion", 278, 270, 278, 334, {236, 382, 320, 404}, false},
-    {"Width", 440, 270, 440, 334, {398, 382, 482, 404}, false},
-    {"Mix", 608, 270, 608, 334, {566, 382, 650, 404}, false},
-};
+// Everything comes from the editor's knob table: the knob's centre is the
+// filmstrip's knob centre at the knob's frame position, its name sits centred
+// just above the frame, and its read-out box is the knob's value box.
+KnobArt knobArt(std::size_t paramIdx) {
+    const corvale_bitmap::Control& row = corvale_bitmap::kControls[paramIdx];
+    const KnobCentre centre = knobCentreInFrame(row.largeKnob);
+    const iplug::igraphics::IRECT& frame = row.bitmapRect;
+    const iplug::igraphics::IRECT& box = row.valueRect;
+    return {kCorvaleSpecs[paramIdx].paramName,
+            frame.MW(),
+            frame.T - 2.0,
+            frame.L + centre.x,
+            frame.T + centre.y,
+            {box.L, box.T, box.R, box.B},
+            row.largeKnob};
+}
 
 // The corner the scale grip draws on.
 constexpr double kGripLeft = 680, kGripTop = 424;
@@ -304,7 +310,8 @@ void drawPanel(const std::string& path) {
     drawTray(cr, 14, 68, 402, 252);
     drawTray(cr, 410, 68, 706, 252);
     drawTray(cr, 14, 258, 706, 416);
-    for (const KnobArt& knob : kKnobs) {
+    for (std::size_t i = 0; i < corvale_bitmap::kControls.size(); ++i) {
+        const KnobArt knob = knobArt(i);
         drawTicks(cr, knob);
         drawValueBox(cr, knob.box);
         drawName(cr, knob);

@@ -7,10 +7,7 @@
 #include "IGEditorDelegate.h"
 
 iplug::igraphics::IGraphics* CorvaleMakeGraphics(Corvale& plugin, int width, int height, int fps, float scale) {
-    // The plug-in's framework base is the toolkit's editor delegate when the
-    // host glue provides one; without one there is no editor.
-    auto* delegate = dynamic_cast<iplug::igraphics::IGEditorDelegate*>(static_cast<iplug::IEditorDelegate*>(&plugin));
-    return delegate ? iplug::igraphics::MakeGraphics(*delegate, width, height, fps, scale) : nullptr;
+    return iplug::igraphics::MakeGraphics(plugin, width, height, fps, scale);
 }
 
 void CorvaleLayout(iplug::igraphics::IGraphics* graphics) { iplug::igraphics::CorvaleLayoutUI(graphics); }

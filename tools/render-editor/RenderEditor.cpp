@@ -46,9 +46,8 @@ int main(int argc, char** argv) {
             headless->SetResourceFolders(resources, "");
         return g;
     };
-    auto* delegate = dynamic_cast<iplug::igraphics::IGEditorDelegate*>(static_cast<iplug::IEditorDelegate*>(&plugin));
-    if (delegate) delegate->OpenWindow(nullptr);
-    auto* ui = delegate ? dynamic_cast<iplug::igraphics::IGraphicsHeadless*>(delegate->GetUI()) : nullptr;
+    plugin.OpenWindow(nullptr);
+    auto* ui = dynamic_cast<iplug::igraphics::IGraphicsHeadless*>(plugin.GetUI());
     if (!ui) {
         std::fprintf(stderr, "%s: the plug-in made no headless editor\n", argv[0]);
         return 1;

@@ -26,8 +26,10 @@ work=$(mktemp -d)
 xvfb_pid=
 ardour_pid=
 cleanup() {
-  [ -n "$ardour_pid" ] && kill "$ardour_pid" 2> /dev/null && sleep 0.5 && kill -9 "$ardour_pid" 2> /dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null
+  # An already finished process makes kill fail; under set -e that would
+  # turn a passed test into a failure.
+  [ -n "$ardour_pid" ] && kill "$ardour_pid" 2> /dev/null && sleep 0.5 && kill -9 "$ardour_pid" 2> /dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
   wait 2> /dev/null || true
   rm -rf "$work"
 }

@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -22,6 +24,19 @@ APIBitmap::~APIBitmap() { cairo_surface_destroy(mSurface); }
 
 namespace draw {
 namespace {
+
+// The module that holds the toolkit stays loaded until the process ends, even
+// when a host unloads it: the caches live as long as the process, cairo calls
+// back into this code for the fonts' faces (their user-data destructor), and
+// the libraries it brings in (cairo, pixman, FreeType, X11) keep global state
+// that unloading them would leak or leave dangling. Pinned once, at load.
+bool PinThisModule() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PinThisModule), &info) == 0 || !info.dli_fname) return false;
+  // RTLD_NOLOAD: only takes a reference to the already loaded module.
+  return dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+[[maybe_unused]] const bool gModulePinned = PinThisModule();
 
 struct BitmapCache {
   std::mutex lock;

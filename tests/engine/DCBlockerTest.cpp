@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace corvale {
 namespace {
@@ -29,7 +30,7 @@ TEST_P(DcBlockerConfigure, AcceptsClampsOrRefuses) {
         EXPECT_EQ(dc.pole, before.pole); // refused: nothing stored, state kept
         EXPECT_EQ(dc.x1, before.x1);
     } else {
-        const double g = std::tan(M_PI * dc.cutoffHz / dc.sampleRate);
+        const double g = std::tan(std::numbers::pi * dc.cutoffHz / dc.sampleRate);
         EXPECT_NEAR(dc.pole, (1 - g) / (1 + g), 1e-15);
         EXPECT_EQ(dc.x1, 0.0);
     }

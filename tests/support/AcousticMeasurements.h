@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace tarnwick::test {
 
 // RBJ cookbook band-pass (constant 0 dB peak gain), run forward once.
 inline std::vector<double> bandPass(const std::vector<double>& x, double sampleRate, double centreHz, double q) {
-    const double w0 = 2.0 * M_PI * centreHz / sampleRate;
+    const double w0 = 2.0 * std::numbers::pi * centreHz / sampleRate;
     const double alpha = std::sin(w0) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double b0 = alpha / a0, b2 = -alpha / a0;

@@ -452,21 +452,37 @@ tresult IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { return kNotImpl
 // ---- UI -> host ---------------------------------------------------------------------
 
 void IPlugVST3::BeginInformHostOfParamChangeFromUI(int paramIdx) {
+    if (paramIdx >= 0 && paramIdx < NParams()) {
+        if (mOpenUIGestures.size() < static_cast<std::size_t>(NParams()))
+            mOpenUIGestures.resize(static_cast<std::size_t>(NParams()), 0);
+        ++mOpenUIGestures[static_cast<std::size_t>(paramIdx)];
+    }
     if (Vst::IComponentHandler* handler = GetComponentHandler())
         handler->beginEdit(static_cast<Vst::ParamID>(paramIdx));
 }
 
 void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
-    IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
-    if (paramIdx < 0 || paramIdx >= NParams())
+    IParam* param = GetParam(paramIdx);
+    if (param == nullptr)
         return;
-    const double applied = GetParam(paramIdx)->GetNormalized();
+    const bool ownGesture = static_cast<std::size_t>(paramIdx) >= mOpenUIGestures.size() ||
+                            mOpenUIGestures[static_cast<std::size_t>(paramIdx)] == 0;
+    if (ownGesture)
+        BeginInformHostOfParamChangeFromUI(paramIdx);
+    param->SetNormalized(normalizedValue);
+    const double applied = param->GetNormalized();
     SetHostParamNormalized(static_cast<std::uint32_t>(paramIdx), applied);
     if (Vst::IComponentHandler* handler = GetComponentHandler())
         handler->performEdit(static_cast<Vst::ParamID>(paramIdx), applied);
+    if (ownGesture)
+        EndInformHostOfParamChangeFromUI(paramIdx);
+    OnParamChange(paramIdx, kUI, -1);
 }
 
 void IPlugVST3::EndInformHostOfParamChangeFromUI(int paramIdx) {
+    if (paramIdx >= 0 && static_cast<std::size_t>(paramIdx) < mOpenUIGestures.size() &&
+        mOpenUIGestures[static_cast<std::size_t>(paramIdx)] > 0)
+        --mOpenUIGestures[static_cast<std::size_t>(paramIdx)];
     if (Vst::IComponentHandler* handler = GetComponentHandler())
         handler->endEdit(static_cast<Vst::ParamID>(paramIdx));
 }

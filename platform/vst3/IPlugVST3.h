@@ -147,6 +147,10 @@ public:
                                           Steinberg::IBStream* data) override;
 
     // UI -> host: the edit gesture reaches the host's component handler.
+    // [main thread] An edit sent outside a gesture (the wheel, the default on
+    // a double-click, typed entry) is wrapped in a gesture of its own, since
+    // hosts record automation only between beginEdit and endEdit. The host
+    // hears of an edit before the plug-in's OnParamChange runs.
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
@@ -179,6 +183,8 @@ private:
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
 
     std::vector<ParamChangePoint> mPointScratch;
+    // Open editor gestures per parameter (main thread only).
+    std::vector<int> mOpenUIGestures;
     int mInputChannels = 0;
     int mOutputChannels = 0;
     Steinberg::Vst::SpeakerArrangement mInputArrangement = 0;

@@ -1,5 +1,6 @@
 // The editor as a whole: what the layout builds, what an instance remembers
 // between openings, and an editor without its art.
+#include <array>
 #include <gtest/gtest.h>
 #include <typeinfo>
 
@@ -71,6 +72,24 @@ TEST(CorvaleEditorLayout, EveryOpeningBuildsTheSameElevenControlsAtTheCurrentVal
     EXPECT_DOUBLE_EQ(second[2 + kMix].value, 0.6);
     second[2 + kMix].value = first[2 + kMix].value;
     EXPECT_EQ(second, first);
+}
+
+// A drag on knob i moves parameter i and no other.
+TEST_F(CorvaleEditor, EachKnobDrivesItsOwnParameter) {
+    ig::IGraphicsHeadless& ui = host.Open();
+    for (int i = 0; i < kNumParams; ++i) {
+        SCOPED_TRACE(i);
+        std::array<double, kNumParams> before{};
+        for (int j = 0; j < kNumParams; ++j) before[std::size_t(j)] = host.GetParam(j)->Value();
+        const ig::IRECT& body = corvale_bitmap::kControls[std::size_t(i)].knobRect;
+        ui.MouseDown(body.MW(), body.MH());
+        ui.MouseDrag(body.MW(), body.MH() - 10.f);
+        ui.MouseUp(body.MW(), body.MH() - 10.f);
+        for (int j = 0; j < kNumParams; ++j) {
+            if (j == i) EXPECT_GT(host.GetParam(j)->Value(), before[std::size_t(j)]);
+            else EXPECT_EQ(host.GetParam(j)->Value(), before[std::size_t(j)]) << "parameter " << j;
+        }
+    }
 }
 
 TEST_F(CorvaleEditor, AnInstanceReopensAtItsLastScaleAndANewOneAtOneHundredPercent) {

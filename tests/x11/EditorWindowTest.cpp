@@ -312,13 +312,15 @@ TEST_F(EditorWindow, DoubleClickResetsAndTypedEntryTakesTheKeyboard) {
 
   Pointer(At(kKnobCentreX, kValueBoxY) + " click 1");
   ASSERT_TRUE(UI()->GetControlInTextEntry());
+  EXPECT_EQ(host->FocusWindow(), UI()->GetWindow());
   Pointer("type 62.5");
   EXPECT_EQ(UI()->GetEntryText(), "62.5");
   Pointer("key Return");
   EXPECT_FALSE(UI()->GetControlInTextEntry());
   EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), 62.5);
-  // Without an entry open the host keeps its keys.
+  // Without an entry open the host keeps its keys, and the keyboard focus.
   EXPECT_EQ(host->View()->onKeyDown(u'5', 0, 0), kResultFalse);
+  EXPECT_EQ(host->FocusWindow(), host->Window());
 }
 
 }  // namespace

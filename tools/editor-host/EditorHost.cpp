@@ -214,6 +214,13 @@ bool EditorWindow::WindowSize(unsigned long window, int& width, int& height) con
   return true;
 }
 
+unsigned long EditorWindow::FocusWindow() const {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(mDisplay, &focus, &revert);
+  return focus;
+}
+
 bool EditorWindow::XEmbedInfo(unsigned long window, long& version, long& flags) const {
   const Atom xembed = XInternAtom(mDisplay, "_XEMBED_INFO", False);
   Atom type = 0;

@@ -98,6 +98,8 @@ public:
   unsigned long ChildWindow() const;
   // The size of a window as the X server has it, after a round trip.
   bool WindowSize(unsigned long window, int& width, int& height) const;
+  // The window that has the keyboard focus.
+  unsigned long FocusWindow() const;
   // The window's _XEMBED_INFO property (version, flags); false when absent.
   bool XEmbedInfo(unsigned long window, long& version, long& flags) const;
   // The window's pixels as packed 0xRRGGBB, row by row; empty on failure.

@@ -410,6 +410,15 @@ void IGraphicsLinux::CreatePlatformTextEntry(const IText& text, const IRECT& bou
 void IGraphicsLinux::RemovePlatformTextEntry() {
   mEntryOpen = false;
   mEntryText.clear();
+  // The keyboard goes back towards the host (its shortcuts): to the window it
+  // gave us, which lives as long as we are attached. Only while we hold it.
+  if (mDisplay && mWindow && mParent) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(mDisplay, &focus, &revert);
+    if (focus == mWindow) XSetInputFocus(mDisplay, mParent, RevertToParent, CurrentTime);
+    XFlush(mDisplay);
+  }
 }
 
 void IGraphicsLinux::DrawPlatformOverlay() {

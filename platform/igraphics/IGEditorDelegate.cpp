@@ -8,6 +8,8 @@
 
 namespace iplug::igraphics {
 
+void IGEditorDelegate::GraphicsDisposer::operator()(IGraphics* graphics) const { graphics->Dispose(); }
+
 IGEditorDelegate::IGEditorDelegate() = default;
 
 IGEditorDelegate::~IGEditorDelegate() { CloseWindow(); }

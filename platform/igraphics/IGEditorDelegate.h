@@ -46,7 +46,10 @@ public:
   void LayoutUI(IGraphics* graphics);
 
 private:
-  std::unique_ptr<IGraphics> mGraphics;
+  struct GraphicsDisposer {
+    void operator()(IGraphics* graphics) const;
+  };
+  std::unique_ptr<IGraphics, GraphicsDisposer> mGraphics;
 };
 
 }  // namespace iplug::igraphics

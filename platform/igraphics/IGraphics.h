@@ -39,6 +39,10 @@ public:
   // end calls OnViewOpened once its view exists. Returns the view handle.
   virtual void* OpenWindow(void* parent) = 0;
   virtual void CloseWindow() = 0;
+  // How the delegate disposes of a closed context. A back end that may be
+  // closed from inside its own event dispatch (a host reacting to an edit)
+  // defers the deletion until the dispatch has unwound.
+  virtual void Dispose() { delete this; }
   // Screen pixels per point; 1 on Linux.
   virtual float GetPlatformWindowScale() const { return mScreenScale; }
   // Sets the platform cursor and returns the previous one.

@@ -91,6 +91,7 @@ PlugView::PlugView(igraphics::IGEditorDelegate& delegate, FUnknown* owner) : mDe
 }
 
 PlugView::~PlugView() {
+  *mAlive = false;
   Detach();
   if (mOwner) mOwner->release();
 }
@@ -310,8 +311,10 @@ void PlugView::UnregisterFd() {
 bool PlugView::RegisterTimer(unsigned milliseconds, std::function<void()> onTimer) {
   UnregisterTimer();
   if (!mRunLoop) return false;
-  mTimerHandler = new Handler([this, timer = std::move(onTimer)] {
+  mTimerHandler = new Handler([this, alive = mAlive, timer = std::move(onTimer)] {
+    // The host may remove (or release) the view from inside resizeView.
     FlushPendingResize();
+    if (!*alive || !mTimerHandler) return;
     ShowParameterChanges();
     timer();
   });

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "IGEditorDelegate.h"
@@ -80,6 +81,7 @@ private:
   void EditorSize(int& width, int& height) const;
 
   std::atomic<Steinberg::uint32> mReferences{1};
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once destroyed
   igraphics::IGEditorDelegate& mDelegate;
   Steinberg::FUnknown* mOwner;
   Steinberg::IPlugFrame* mFrame = nullptr;

@@ -284,6 +284,18 @@ TEST_F(EditorWindow, ClosingMidCornerDragLeavesNoGrabAndRemembersTheScaleReached
   EXPECT_EQ(plug.ends, 1);
 }
 
+// A host may close the editor from inside a call the editor makes to it.
+TEST_F(EditorWindow, AHostThatRemovesTheViewWhenToldOfAnEditLeavesNothingBehind) {
+  Open();
+  plug.onBegin = [this] { host->Close(); };
+  Pointer(At(kKnobCentreX, kKnobCentreY) + " mousedown 1");
+  Xdotool("mouseup 1");
+  EXPECT_FALSE(plug.GetUI());
+  EXPECT_EQ(plug.OpenGestures(), 0);
+  EXPECT_EQ(host->Loop().TimerCount(), 0u);
+  EXPECT_EQ(host->ChildWindow(), 0ul);
+}
+
 // A host may ask for a second view of the same instance: the newer one owns
 // the editor, and removing the older one must not close it.
 TEST_F(EditorWindow, ASecondViewTakesTheEditorAndTheFirstLetsItBe) {

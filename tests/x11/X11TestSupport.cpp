@@ -49,6 +49,7 @@ TestPlug::TestPlug() {
 void TestPlug::BeginInformHostOfParamChangeFromUI(int i) {
   ++begins;
   hostLog.push_back("begin " + std::to_string(i));
+  if (onBegin) onBegin();
 }
 
 void TestPlug::SendParameterValueFromUI(int i, double normalized) {

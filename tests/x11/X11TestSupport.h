@@ -3,6 +3,7 @@
 // the X11 back end, and a scale grip that drag-resizes the editor the way the
 // editor's corner control does.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
   int OpenGestures() const { return begins - ends; }
 
   std::vector<std::string> hostLog;  // "begin 0", "send 0", "end 0"
+  std::function<void()> onBegin;     // what the host does when told of a gesture
   int begins = 0, ends = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,8 +33,11 @@ XvfbSession::XvfbSession() {
   mPid = ::fork();
   if (mPid == 0) {
     ::close(fds[0]);
+    // The server ends with the test process, even one that crashes, and keeps
+    // none of its output streams open.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) ::dup2(devnull, 2);
+    if (devnull >= 0) ::dup2(devnull, 1), ::dup2(devnull, 2);
     const std::string fd = std::to_string(fds[1]);
     // 3000 x 2000 holds the editor at scale 4 (2880 x 1856).
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3000x2000x24", "-nolisten", "tcp",

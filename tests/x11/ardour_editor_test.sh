@@ -26,10 +26,12 @@ work=$(mktemp -d)
 xvfb_pid=
 ardour_pid=
 cleanup() {
-  # An already finished process makes kill fail; under set -e that would
-  # turn a passed test into a failure.
-  [ -n "$ardour_pid" ] && kill "$ardour_pid" 2> /dev/null && sleep 0.5 && kill -9 "$ardour_pid" 2> /dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+  if [ -n "$ardour_pid" ]; then
+    kill "$ardour_pid" 2> /dev/null || true
+    sleep 0.5
+    kill -9 "$ardour_pid" 2> /dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; fi
   wait 2> /dev/null || true
   rm -rf "$work"
 }
@@ -71,10 +73,12 @@ cat > "$XDG_CONFIG_HOME/ardour7/config" <<'XML'
 XML
 
 echo "== Ardour under Xvfb"
-exec 3< <(Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp -noreset 2> /dev/null)
+# Xvfb picks a free display number and writes it to fd 3 once it is ready.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
 xvfb_pid=$!
-read -r -t 10 number <&3 || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$number
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$work/display")
 ardour -n -a "$work/session/editor.ardour" > "$work/ardour.log" 2>&1 &
 ardour_pid=$!
 

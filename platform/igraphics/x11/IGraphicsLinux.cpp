@@ -65,7 +65,32 @@ IGraphicsLinux::IGraphicsLinux(IGEditorDelegate& dlg, int w, int h, int fps, flo
   SetResourceFolders(folders);
 }
 
-IGraphicsLinux::~IGraphicsLinux() { CloseWindow(); }
+// Marks event dispatch. A host may remove the view from inside it (told of
+// an edit, say): the window and the connection go at once, but this object,
+// whose methods are still on the stack, is deleted only when the outermost
+// dispatch ends. Nothing may touch the object after a Dispatch ends.
+class IGraphicsLinux::Dispatch {
+public:
+  explicit Dispatch(IGraphicsLinux& g) : mG(g) { ++mG.mDispatchDepth; }
+  ~Dispatch() {
+    if (--mG.mDispatchDepth == 0 && mG.mDisposed) delete &mG;
+  }
+  Dispatch(const Dispatch&) = delete;
+  Dispatch& operator=(const Dispatch&) = delete;
+
+private:
+  IGraphicsLinux& mG;
+};
+
+IGraphicsLinux::~IGraphicsLinux() {
+  mDispatchDepth = 0;
+  CloseWindow();
+}
+
+void IGraphicsLinux::Dispose() {
+  if (mDispatchDepth > 0) mDisposed = true;
+  else delete this;
+}
 
 void* IGraphicsLinux::OpenWindow(void* parent) {
   if (mView) return reinterpret_cast<void*>(mWindow);
@@ -129,8 +154,11 @@ void* IGraphicsLinux::OpenWindow(void* parent) {
 }
 
 void IGraphicsLinux::CloseWindow() {
-  if (mView) mView->Detach();
-  mView.reset();
+  // The view's handlers may be on the stack: it goes with this object then.
+  if (mDispatchDepth == 0) {
+    if (mView) mView->Detach();
+    mView.reset();
+  }
   Teardown();
 }
 
@@ -159,8 +187,8 @@ void IGraphicsLinux::Teardown() {
 // ---- events
 
 void IGraphicsLinux::ProcessEvents() {
-  // A handler may close the editor (a host reacting to an edit): stop then.
-  while (mDisplay && XPending(mDisplay) > 0) {
+  Dispatch dispatch(*this);
+  while (!mDisposed && mDisplay && XPending(mDisplay) > 0) {
     XEvent event;
     XNextEvent(mDisplay, &event);
     HandleEvent(event);
@@ -168,7 +196,7 @@ void IGraphicsLinux::ProcessEvents() {
 }
 
 void IGraphicsLinux::HandleEvent(XEvent& event) {
-  if (!mView || event.xany.window != mWindow) return;
+  if (!mView || !mDisplay || event.xany.window != mWindow) return;
   switch (event.type) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
@@ -257,6 +285,7 @@ void IGraphicsLinux::HandleKey(XEvent& event) {
 }
 
 bool IGraphicsLinux::OnHostKey(char16_t key, int hostKey) {
+  Dispatch dispatch(*this);
   return EntryKey(key > 0 && key < 128 ? char(key) : '\0', hostKey);
 }
 
@@ -285,14 +314,16 @@ bool IGraphicsLinux::EntryKey(char c, int virtualKey) {
 }
 
 void IGraphicsLinux::OnHostWheel(float distance) {
-  if (mView) mView->ScrollWheel(ViewEvent(mLastX, mLastY, mLastRootX, mLastRootY, 0), distance);
+  Dispatch dispatch(*this);
+  if (mView && mDisplay) mView->ScrollWheel(ViewEvent(mLastX, mLastY, mLastRootX, mLastRootY, 0), distance);
 }
 
 // ---- frames
 
 void IGraphicsLinux::OnFrameTimer() {
+  Dispatch dispatch(*this);
   ProcessEvents();
-  if (!mView || !GetSurface()) return;
+  if (mDisposed || !mDisplay || !mView || !GetSurface()) return;
   IRECT dirty;
   if (IsDirty(dirty)) {
     Draw(dirty);

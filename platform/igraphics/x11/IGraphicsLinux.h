@@ -49,7 +49,9 @@ public:
   // [UI thread] Unregisters from the run loop, then destroys the cursors, the
   // window and the connection. Safe to call twice.
   void CloseWindow() override;
-  bool IsOpen() const { return mView != nullptr; }
+  // Deletes now, or once the event dispatch in progress has unwound.
+  void Dispose() override;
+  bool IsOpen() const { return mDisplay != nullptr; }
   unsigned long GetWindow() const { return mWindow; }
 
   // [UI thread] The run loop's callbacks: drain the connection's events; the
@@ -84,6 +86,10 @@ private:
   void UpdateCursor();
   void Teardown();
 
+  // Event dispatch in progress (nesting depth), and a deletion waiting for it.
+  class Dispatch;
+  int mDispatchDepth = 0;
+  bool mDisposed = false;
   Display* mDisplay = nullptr;
   unsigned long mWindow = 0;
   unsigned long mParent = 0;

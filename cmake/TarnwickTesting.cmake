@@ -12,8 +12,12 @@ function(add_tarnwick_test subsystem)
   set(target ${subsystem}_tests)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} tarnwick_test_support GTest::gtest_main GTest::gmock)
+  # The label list travels through gtest_discover_tests' generated script, which
+  # would split an unescaped list into separate property arguments.
+  set(labels ${subsystem} ${T_LABELS})
+  string(REPLACE ";" "\\;" labels "${labels}")
   gtest_discover_tests(${target}
     TEST_PREFIX "${subsystem}."
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${subsystem};${T_LABELS}")
+    PROPERTIES LABELS "${labels}")
 endfunction()

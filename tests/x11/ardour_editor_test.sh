@@ -2,7 +2,8 @@
 # Corvale Reverb's editor inside a real host's GUI: Debian's Ardour 7.3 under
 # a private Xvfb opens a session whose plug-in window was left open; the
 # plug-in's X11 window must appear inside Ardour's plug-in window and show
-# the editor (not a uniform area).
+# the editor (not a uniform area), and a drag of its corner grip must end with
+# Ardour giving it 900 x 580 (125 %).
 #   ardour_editor_test.sh "<build>/Corvale Reverb.vst3"
 #   (EDITOR_SCREENSHOT=<file.png> also keeps a screenshot of the whole screen)
 # Fails when Ardour is missing; skips (77) only when Xvfb is missing.
@@ -82,7 +83,8 @@ export DISPLAY=:$(head -n 1 "$work/display")
 ardour -n -a "$work/session/editor.ardour" > "$work/ardour.log" 2>&1 &
 ardour_pid=$!
 
-# Ardour's plug-in window is titled "... [VST3]"; ours is the 720 x 464 window inside it.
+# Ardour's plug-in window is titled "... [VST3]"; ours is the 720 x 464 window
+# inside it, a child of Ardour's socket.
 plugin_window=
 editor_window=
 for _ in $(seq 1 90); do
@@ -90,7 +92,8 @@ for _ in $(seq 1 90); do
   kill -0 "$ardour_pid" 2> /dev/null || { tail -30 "$work/ardour.log"; echo "FAIL: Ardour ended" >&2; exit 1; }
   plugin_window=$(xwininfo -root -tree 2> /dev/null | awk '/\[VST3\]/ {print $1; exit}')
   [ -n "$plugin_window" ] || continue
-  editor_window=$(xwininfo -id "$plugin_window" -tree 2> /dev/null | awk '/ 720x464\+/ {print $1; exit}')
+  # Ardour's socket has our size too; ours is the deepest such window.
+  editor_window=$(xwininfo -id "$plugin_window" -tree 2> /dev/null | awk '/ 720x464\+/ {w = $1} END {print w}')
   [ -n "$editor_window" ] && break
 done
 [ -n "$plugin_window" ] || { xwininfo -root -tree | head -40; echo "FAIL: no [VST3] window from Ardour" >&2; exit 1; }
@@ -107,6 +110,25 @@ for _ in $(seq 1 20); do
   [ "$colours" -gt 50 ] && break
 done
 echo "the editor shows $colours colours"
+# The corner grip under a real pointer: Ardour must follow the editor's
+# request (resizeView) and give it 900 x 580 at 125 %.
+read -r ex ey < <(xwininfo -id "$editor_window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+xdotool mousemove $((ex + 710)) $((ey + 455)) mousedown 1
+sleep 0.3
+xdotool mousemove $((ex + 810)) $((ey + 555))
+sleep 0.3
+xdotool mouseup 1
+size=
+for _ in $(seq 1 20); do
+  sleep 0.25
+  size=$(xwininfo -id "$editor_window" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}')
+  [ "$size" = 900x580 ] && break
+done
+echo "after the corner drag the editor is $size"
+[ "$size" = 900x580 ] || { echo "FAIL: the editor did not end at 900 x 580 inside Ardour" >&2; exit 1; }
+plugin_size=$(xwininfo -id "$plugin_window" | awk '/^  Width/ {w=$NF} /^  Height/ {h=$NF} END {print w "x" h}')
+echo "Ardour's plug-in window is $plugin_size"
+
 # For a look by eye: EDITOR_SCREENSHOT=/some/file.png keeps the whole screen.
 if [ -n "${EDITOR_SCREENSHOT:-}" ]; then import -window root "$EDITOR_SCREENSHOT"; fi
 [ "$colours" -gt 50 ] || { echo "FAIL: the editor window is (nearly) uniform: nothing drawn" >&2; exit 1; }

@@ -22,7 +22,6 @@ ui = extra.find("UI")
 if ui is None:
     ui = ET.SubElement(extra, "UI")
 name = "P-%s-%s" % (route.get("id"), processor.get("id"))
-ET.SubElement(ui, "Window", {"name": name, "visible": "1", "x-off": "0", "y-off": "0",
-                             "x-size": "800", "y-size": "600"})
+ET.SubElement(ui, "Window", {"name": name, "visible": "1", "x-off": "0", "y-off": "0"})
 tree.write(path, xml_declaration=True, encoding="UTF-8")
 print(name)

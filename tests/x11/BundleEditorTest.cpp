@@ -82,6 +82,7 @@ protected:
   void Frames(int ms = 100) { host->Loop().RunFor(ms); }
   void Pointer(const std::string& args) {
     ASSERT_TRUE(Xdotool(args)) << args;
+    host->Sync();
     Frames();
   }
   static std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }

@@ -111,6 +111,7 @@ protected:
   // xdotool, then time for the events to arrive and be drawn.
   void Pointer(const std::string& args) {
     ASSERT_TRUE(Xdotool(args)) << args;
+    host->Sync();
     Frames();
   }
   static std::string At(float x, float y) {

@@ -197,6 +197,8 @@ ViewRect EditorWindow::HostResize(int width, int height) {
   return rect;
 }
 
+void EditorWindow::Sync() const { XSync(mDisplay, False); }
+
 unsigned long EditorWindow::ChildWindow() const {
   ::Window root = 0, parent = 0, *children = nullptr;
   unsigned n = 0;

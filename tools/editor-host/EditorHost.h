@@ -92,6 +92,9 @@ public:
   ViewRect HostResize(int width, int height);
 
   RunLoop& Loop() { return mLoop; }
+  // A round trip to the X server: what other clients sent before (input
+  // injected by a test tool) has been processed once it returns.
+  void Sync() const;
   Display* GetDisplay() const { return mDisplay; }
   unsigned long Window() const { return mWindow; }
   // The plug-in's child window (the first child of ours), or 0.

@@ -1,6 +1,7 @@
 #include "tarnwick/FeedbackDelayNetwork.h"
 
 #include "SameDecayFilter.h"
+#include "support/AcousticMeasurements.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSeed.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -424,25 +426,10 @@ double measuredRT60Seconds(const ThreeBandRT60<double>& bands, double centerHz) 
         const double y = bandPass.processSample(out[0]);
         energy[i] = y * y;
     }
-    for (std::size_t i = length - 1; i > 0; --i)   // Schroeder: the energy still to come
-        energy[i - 1] += energy[i];
-
-    double sumT = 0, sumL = 0, sumTT = 0, sumTL = 0;
-    int points = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const double levelDb = 10.0 * std::log10(energy[i] / energy[0]);
-        if (levelDb > -5.0 || levelDb < -45.0)
-            continue;
-        const double t = static_cast<double>(i) / kRate;
-        sumT += t;
-        sumL += levelDb;
-        sumTT += t * t;
-        sumTL += t * levelDb;
-        ++points;
-    }
-    EXPECT_GT(points, 1000);
-    const double slopeDbPerSecond = (points * sumTL - sumT * sumL) / (points * sumTT - sumT * sumT);
-    return -60.0 / slopeDbPerSecond;
+    // Schroeder's decay curve fitted from -5 to -45 dB.
+    const std::optional<double> rt60 = tarnwick::test::rt60Seconds(energy, kRate, -5.0, -45.0);
+    EXPECT_TRUE(rt60.has_value());
+    return rt60.value_or(0.0);
 }
 
 // The network's energy falls 60 dB in the designed time, band by band; the

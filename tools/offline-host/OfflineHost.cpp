@@ -1,38 +1,54 @@
 // An offline VST3 host: loads a bundle exactly as a host does (dlopen, the
 // exported entry points, the factory) and renders a WAV file through its
-// effect class. Reports the render time.
+// effect class. Reports the render time. Output files are 32- or 64-bit
+// float WAV.
 //
 //   corvale-offline-host --bundle B.vst3 --in dry.wav --out wet.wav
 //       [--preset INDEX|NAME] [--param ID=PLAIN]... [--layout 1-1|1-2|2-2]
 //       [--block FRAMES] [--bits 32|64] [--tail SECONDS]
 //   corvale-offline-host --bundle B.vst3 --list
 //   corvale-offline-host --make-demo-input dry.wav
+//
+// A --param value is plain, in the parameter's units (--list shows them); one
+// outside the parameter's range is clamped, with a notice on stderr.
 
 #include "vst3host/HostObjects.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
 
+// A --param as given: its text (for messages) and its parts.
+struct ParamEdit {
+    std::string text;
+    ParamID id = 0;
+    double plain = 0;
+};
+
 struct Options {
     std::string bundle, in, out, preset, demoOut;
-    std::vector<std::pair<ParamID, double>> params;
+    std::vector<ParamEdit> params;
     int32 nIn = 2, nOut = 2;
     int32 block = 512;
     int32 bits = 32;
@@ -50,13 +66,44 @@ constexpr const char* kUsage =
 
 [[noreturn]] void usage(const std::string& why) { throw std::runtime_error(why + "\n" + kUsage); }
 
+std::string shortText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The whole text as a number, no trailing characters allowed. For a floating
+// point type this also reads "nan" and "inf": the callers refuse those.
+template <class T>
+bool readNumber(const std::string& text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
 template <class T>
 T parseNumber(const std::string& text, const char* what) {
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        usage(std::string("not a number for ") + what + ": " + text);
+    if (!readNumber(text, value))
+        usage(std::string(what) + " " + text + ": not a" + (std::is_floating_point_v<T> ? "" : "n integer") +
+              " number");
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value))
+            usage(std::string(what) + " " + text + ": not a finite number");
     return value;
+}
+
+ParamEdit parseParam(const std::string& text) {
+    ParamEdit edit{text};
+    const auto eq = text.find('=');
+    if (eq == std::string::npos)
+        usage("--param " + text + ": wants ID=PLAIN, e.g. 7=40 (--list shows the ids)");
+    if (!readNumber(text.substr(0, eq), edit.id))
+        usage("--param " + text + ": the id is not a parameter id (--list shows them)");
+    if (!readNumber(text.substr(eq + 1), edit.plain))
+        usage("--param " + text + ": the value is not a number");
+    if (!std::isfinite(edit.plain))
+        usage("--param " + text + ": the value is not a finite number");
+    return edit;
 }
 
 Options parse(int argc, char** argv) {
@@ -81,14 +128,8 @@ Options parse(int argc, char** argv) {
         else if (arg == "--block") o.block = parseNumber<int32>(next(), "--block");
         else if (arg == "--bits") o.bits = parseNumber<int32>(next(), "--bits");
         else if (arg == "--tail") o.tailSeconds = parseNumber<double>(next(), "--tail");
-        else if (arg == "--param") {
-            const std::string v = next();
-            const auto eq = v.find('=');
-            if (eq == std::string::npos)
-                usage("--param wants ID=PLAIN");
-            o.params.emplace_back(parseNumber<ParamID>(v.substr(0, eq), "--param id"),
-                                  parseNumber<double>(v.substr(eq + 1), "--param value"));
-        } else if (arg == "--layout") {
+        else if (arg == "--param") o.params.push_back(parseParam(next()));
+        else if (arg == "--layout") {
             const std::string v = next();
             if (v == "1-1") { o.nIn = 1; o.nOut = 1; }
             else if (v == "1-2") { o.nIn = 1; o.nOut = 2; }
@@ -97,11 +138,11 @@ Options parse(int argc, char** argv) {
         } else usage("unknown option " + arg);
     }
     if (o.block < 1 || o.block > 65536)
-        usage("--block must lie in 1..65536");
+        usage("--block " + std::to_string(o.block) + ": not in 1..65536 frames");
     if (o.bits != 32 && o.bits != 64)
-        usage("--bits is 32 or 64");
+        usage("--bits " + std::to_string(o.bits) + ": 32 or 64 only");
     if (!(o.tailSeconds >= 0 && o.tailSeconds <= 600))
-        usage("--tail must lie in 0..600 seconds");
+        usage("--tail " + shortText(o.tailSeconds) + ": not in 0..600 seconds");
     return o;
 }
 
@@ -131,22 +172,91 @@ Audio readWav(const std::string& path) {
     return audio;
 }
 
-void writeWav(const std::string& path, const Audio& audio, int format) {
-    SF_INFO info{};
-    info.samplerate = static_cast<int>(audio.sampleRate);
-    info.channels = static_cast<int>(audio.channels.size());
-    info.format = SF_FORMAT_WAV | format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+// The file as readers expect a non-PCM WAVE file: RIFF, an 18-byte "fmt "
+// chunk (WAVE_FORMAT_IEEE_FLOAT with its cbSize present, zero), a "fact" chunk
+// holding the frame count, then the samples. libsndfile writes float files
+// with a 16-byte fmt chunk, which sox reports as a header missing its extended
+// part. The samples go to a file beside the target, renamed over it once
+// complete, so a failed write leaves an earlier file of that name as it was.
+constexpr std::uint64_t kWavHeaderBytes = 12 + 8 + 18 + 8 + 4 + 8;
+constexpr std::uint64_t kWavMaxBytes = 0xFFFFFFFFull + 8; // the RIFF size field counts all but 8 bytes
+
+std::uint64_t wavFileBytes(std::size_t frames, std::size_t channels, int bytesPerSample) {
+    return kWavHeaderBytes + std::uint64_t(frames) * channels * std::uint64_t(bytesPerSample);
+}
+
+void refuseOversizedWav(const std::string& path, std::size_t frames, std::size_t channels, int bytesPerSample) {
+    const std::uint64_t bytes = wavFileBytes(frames, channels, bytesPerSample);
+    if (bytes > kWavMaxBytes)
+        throw std::runtime_error(path + ": " + shortText(double(bytes) / (1u << 30)) +
+                                 " GiB of audio; a WAV file holds at most 4 GiB");
+}
+
+template <class Sample>
+void appendLittleEndian(std::vector<unsigned char>& bytes, Sample value) {
+    using Bits = std::conditional_t<sizeof(Sample) == 2, std::uint16_t,
+                                    std::conditional_t<sizeof(Sample) == 4, std::uint32_t, std::uint64_t>>;
+    const auto bits = std::bit_cast<Bits>(value);
+    for (std::size_t i = 0; i < sizeof(Sample); ++i)
+        bytes.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+}
+
+template <class Sample>
+void writeWav(const std::string& path, const Audio& audio) {
+    static_assert(std::is_same_v<Sample, float> || std::is_same_v<Sample, double>);
+    const std::size_t channels = audio.channels.size(), frames = audio.frames();
+    refuseOversizedWav(path, frames, channels, sizeof(Sample));
+    const std::uint64_t fileBytes = wavFileBytes(frames, channels, sizeof(Sample));
+    const auto rate = static_cast<std::uint32_t>(audio.sampleRate);
+    const auto frameBytes = static_cast<std::uint16_t>(channels * sizeof(Sample));
+
+    std::vector<unsigned char> bytes;
+    bytes.reserve(std::size_t(kWavHeaderBytes));
+    const auto tag = [&](const char* fourCC) { bytes.insert(bytes.end(), fourCC, fourCC + 4); };
+    tag("RIFF");
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(fileBytes - 8));
+    tag("WAVE");
+    tag("fmt ");
+    appendLittleEndian(bytes, std::uint32_t{18});
+    appendLittleEndian(bytes, std::uint16_t{3}); // WAVE_FORMAT_IEEE_FLOAT
+    appendLittleEndian(bytes, static_cast<std::uint16_t>(channels));
+    appendLittleEndian(bytes, rate);
+    appendLittleEndian(bytes, rate * frameBytes);
+    appendLittleEndian(bytes, frameBytes);
+    appendLittleEndian(bytes, static_cast<std::uint16_t>(8 * sizeof(Sample)));
+    appendLittleEndian(bytes, std::uint16_t{0}); // cbSize: no further format bytes
+    tag("fact");
+    appendLittleEndian(bytes, std::uint32_t{4});
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(frames));
+    tag("data");
+    appendLittleEndian(bytes, static_cast<std::uint32_t>(std::uint64_t(frames) * frameBytes));
+
+    const std::string partial = path + ".partial-" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr)
-        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
-    std::vector<double> interleaved(audio.frames() * audio.channels.size());
-    for (std::size_t f = 0; f < audio.frames(); ++f)
-        for (std::size_t c = 0; c < audio.channels.size(); ++c)
-            interleaved[f * audio.channels.size() + c] = audio.channels[c][f];
-    if (sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(audio.frames())) !=
-        static_cast<sf_count_t>(audio.frames()))
-        throw std::runtime_error("short write to " + path);
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    int error = 0;
+    const auto put = [&] {
+        if (error == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            error = errno != 0 ? errno : EIO;
+    };
+    put();
+    constexpr std::size_t kFramesPerWrite = 4096;
+    for (std::size_t first = 0; error == 0 && first < frames; first += kFramesPerWrite) {
+        bytes.clear();
+        for (std::size_t f = first; f < std::min(frames, first + kFramesPerWrite); ++f)
+            for (const auto& channel : audio.channels)
+                appendLittleEndian(bytes, static_cast<Sample>(channel[f]));
+        put();
+    }
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(partial.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        std::remove(partial.c_str());
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+    }
 }
 
 // Four seconds of stereo at 48 kHz: four drum-like hits (a decaying noise
@@ -212,6 +322,46 @@ bool findProgramParameter(IEditController* controller, ParamID& id) {
         }
     }
     return false;
+}
+
+bool findParameter(IEditController* controller, ParamID id, ParameterInfo& info) {
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        if (controller->getParameterInfo(i, info) == kResultOk && info.id == id)
+            return true;
+    return false;
+}
+
+// The normalized value a --param asks for, in the parameter's own terms: an
+// id the plug-in does not list, a read-only parameter and a value between the
+// steps of a stepped one are refused; a value outside the range is taken to
+// the nearer end, with a notice of what the plug-in will use.
+double normalizedForEdit(IEditController* controller, const ParamEdit& edit) {
+    ParameterInfo info{};
+    if (!findParameter(controller, edit.id, info))
+        throw std::runtime_error("--param " + edit.text + ": the plug-in has no parameter " + std::to_string(edit.id) +
+                                 " (--list shows them)");
+    const std::string name = vst3host::toUtf8(info.title);
+    if (info.flags & ParameterInfo::kIsReadOnly)
+        throw std::runtime_error("--param " + edit.text + ": " + name + " is read-only");
+    const double atZero = controller->normalizedParamToPlain(edit.id, 0.0);
+    const double atOne = controller->normalizedParamToPlain(edit.id, 1.0);
+    const double low = std::min(atZero, atOne), high = std::max(atZero, atOne);
+    if (info.stepCount > 0 && edit.plain != std::round(edit.plain))
+        throw std::runtime_error("--param " + edit.text + ": " + name + " takes whole steps from " + shortText(low) +
+                                 " to " + shortText(high));
+    const double plain = std::clamp(edit.plain, low, high);
+    const double normalized = std::clamp(controller->plainParamToNormalized(edit.id, plain), 0.0, 1.0);
+    // The ends come back through the parameter's curve, a rounding step away
+    // from the printed range at most: only a value beyond that is clamped.
+    const double slack = 1e-9 * (high - low);
+    if (edit.plain < low - slack || edit.plain > high + slack) {
+        String128 text{};
+        controller->getParamStringByValue(edit.id, normalized, text);
+        const std::string units = vst3host::toUtf8(info.units);
+        std::fprintf(stderr, "corvale-offline-host: --param %s: %s clamped to %s%s%s\n", edit.text.c_str(),
+                     name.c_str(), vst3host::toUtf8(text).c_str(), units.empty() ? "" : " ", units.c_str());
+    }
+    return normalized;
 }
 
 void listPlugin(vst3host::Instance& plug) {
@@ -290,7 +440,7 @@ int run(const Options& o) {
         return 0;
     }
     if (!o.demoOut.empty()) {
-        writeWav(o.demoOut, makeDemoInput(), SF_FORMAT_FLOAT);
+        writeWav<float>(o.demoOut, makeDemoInput());
         std::printf("dry demo signal: %s\n", o.demoOut.c_str());
         return 0;
     }
@@ -322,20 +472,25 @@ int run(const Options& o) {
         plug.controller->setParamNormalized(programId, normalized);
         firstBlock.add(programId, 0, normalized);
     }
-    for (const auto& [id, plain] : o.params) {
-        const double normalized = plug.controller->plainParamToNormalized(id, plain);
-        if (plug.controller->setParamNormalized(id, normalized) != kResultOk)
-            throw std::runtime_error("the plug-in refused parameter " + std::to_string(id));
-        firstBlock.add(id, 0, normalized);
+    for (const ParamEdit& edit : o.params) {
+        const double normalized = normalizedForEdit(plug.controller, edit);
+        if (plug.controller->setParamNormalized(edit.id, normalized) != kResultOk)
+            throw std::runtime_error("--param " + edit.text + ": the plug-in refused the value");
+        firstBlock.add(edit.id, 0, normalized);
     }
 
+    refuseOversizedWav(o.out, dry.frames() + static_cast<std::size_t>(o.tailSeconds * dry.sampleRate),
+                       static_cast<std::size_t>(o.nOut), o.bits / 8);
     plug.processMode = kOffline;
     plug.start(dry.sampleRate, o.block, o.bits == 64 ? kSample64 : kSample32, o.nIn, o.nOut);
     Audio wet;
     const double seconds = o.bits == 64 ? render<double>(plug, dry, wet, o, firstBlock)
                                         : render<float>(plug, dry, wet, o, firstBlock);
     plug.stop();
-    writeWav(o.out, wet, o.bits == 64 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
+    if (o.bits == 64)
+        writeWav<double>(o.out, wet);
+    else
+        writeWav<float>(o.out, wet);
 
     const double audioSeconds = static_cast<double>(wet.frames()) / wet.sampleRate;
     std::printf("rendered %.2f s of audio (%d-%d, %d-bit, blocks of %d) in %.3f s: %.1f x real time\n",

@@ -100,8 +100,9 @@ protected:
   // showing the given factory preset.
   void ExpectWindowEqualsHeadlessRender(const char* scale, int preset) {
     const std::string png = ::testing::TempDir() + "headless-" + std::to_string(::getpid()) + ".png";
-    const std::string command = std::string("'") + RENDER_EDITOR + "' '" + CORVALE_BUNDLE_PATH +
-                                "/Contents/Resources' " + scale + " '" + png + "' " + std::to_string(preset);
+    const std::string command = std::string("'") + RENDER_EDITOR + "' --resources '" + CORVALE_BUNDLE_PATH +
+                                "/Contents/Resources' --scale " + scale + " --out '" + png + "' --preset " +
+                                std::to_string(preset);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int w = 0, h = 0;
     const std::vector<std::uint32_t> shot = host->Capture(host->ChildWindow(), w, h);

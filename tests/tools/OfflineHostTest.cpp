@@ -1,0 +1,198 @@
+// The offline host as a user runs it on the built bundle: what it refuses and
+// how it says so, the notice for a clamped value, and WAV files that
+// libsndfile and sox read without a complaint.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ToolRun.h"
+
+namespace tooltest {
+namespace {
+
+struct WavFile {
+    bool opened = false;
+    SF_INFO info{};
+    std::vector<double> samples;  // interleaved
+    std::string log;              // libsndfile's account of the header
+};
+
+WavFile ReadWav(const std::string& path) {
+    WavFile wav;
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
+    if (file == nullptr) return wav;
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+    wav.opened = true;
+    char log[8192] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    wav.log = log;
+    wav.samples.resize(std::size_t(wav.info.frames) * std::size_t(wav.info.channels));
+    wav.samples.resize(std::size_t(sf_readf_double(file, wav.samples.data(), wav.info.frames)) *
+                       std::size_t(wav.info.channels));
+    return wav;
+}
+
+// libsndfile marks what it finds wrong in a header with these words. It
+// accepts a float file whose fmt chunk stops before cbSize, which sox and
+// others warn about: a non-PCM format's fmt chunk must be 18 bytes or more.
+void ExpectCleanHeader(const WavFile& wav, const std::string& path) {
+    std::string log = wav.log;
+    std::transform(log.begin(), log.end(), log.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* mark : {"***", "should", "warning", "bad", "error", "missing"})
+        EXPECT_EQ(log.find(mark), std::string::npos) << path << ": " << wav.log;
+    EXPECT_NE(log.find("fmt  : 18\n"), std::string::npos) << path << ": " << wav.log;
+}
+
+class OfflineHost : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new std::string(FreshFolder("offline-host"));
+        ASSERT_EQ(RunTool({OFFLINE_HOST, "--make-demo-input", Dry()}).exitCode, 0);
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::remove_all(*folder);
+        delete folder;
+        folder = nullptr;
+    }
+    static std::string Dry() { return *folder + "/dry.wav"; }
+    static std::string Path(const std::string& name) { return *folder + "/" + name; }
+
+    // The demo signal through the bundle into `out`, with a short tail.
+    static ToolRun Render(const std::string& out, std::vector<std::string> extra) {
+        std::vector<std::string> argv = {OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--in", Dry(), "--out", out,
+                                         "--tail", "0.1"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return RunTool(argv);
+    }
+
+    static inline std::string* folder = nullptr;
+};
+
+TEST_F(OfflineHost, RefusesBadInputWithItsReasonAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // the first line of stderr, after the program's name
+    };
+    const std::string missing = Path("missing.wav"), noFolder = Path("no-folder/wet.wav");
+    const std::vector<Case> cases = {
+        {{"--param", "2=nan"}, "--param 2=nan: the value is not a finite number"},
+        {{"--param", "2=inf"}, "--param 2=inf: the value is not a finite number"},
+        {{"--param", "2="}, "--param 2=: the value is not a number"},
+        {{"--param", "2=1.5x"}, "--param 2=1.5x: the value is not a number"},
+        {{"--param", "x=1"}, "--param x=1: the id is not a parameter id (--list shows them)"},
+        {{"--param", "99=1"}, "--param 99=1: the plug-in has no parameter 99 (--list shows them)"},
+        {{"--param", "7"}, "--param 7: wants ID=PLAIN, e.g. 7=40 (--list shows the ids)"},
+        {{"--param", "65536=0.5"}, "--param 65536=0.5: Bypass takes whole steps from 0 to 1"},
+        {{"--block", "0"}, "--block 0: not in 1..65536 frames"},
+        {{"--block", "256x"}, "--block 256x: not an integer number"},
+        {{"--bits", "17"}, "--bits 17: 32 or 64 only"},
+        {{"--tail", "nan"}, "--tail nan: not a finite number"},
+        {{"--tail", "601"}, "--tail 601: not in 0..600 seconds"},
+        {{"--layout", "2-1"}, "--layout is one of 1-1, 1-2, 2-2"},
+        {{"--preset", "Cathedral"}, "no preset named or numbered \"Cathedral\""},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--block"}, "--block needs a value"},
+        {{"--in", missing}, "cannot read " + missing + ": System error : No such file or directory."},
+        {{"--out", noFolder}, "cannot write " + noFolder + ": No such file or directory"},
+    };
+    const std::string out = Path("refused.wav");
+    for (const Case& c : cases) {
+        const ToolRun run = Render(out, c.args);
+        const std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "corvale-offline-host: " + c.message) << shown;
+        EXPECT_FALSE(std::filesystem::exists(out)) << shown;
+        EXPECT_FALSE(std::filesystem::exists(noFolder)) << shown;
+        std::filesystem::remove(out);
+    }
+}
+
+TEST_F(OfflineHost, SaysWhatItClampsAValueToAndRendersThatValue) {
+    struct Case {
+        std::string asked, notice, same;  // same: the in-range value it must render alike
+    };
+    const std::vector<Case> cases = {
+        {"7=500", "Mix clamped to 100.0 %", "7=100"},
+        {"7=-3", "Mix clamped to 0.0 %", "7=0"},
+        {"2=0.01", "Decay clamped to 0.20 s", "2=0.2"},
+        {"65537=9", "Preset clamped to Long and Dark", "65537=5"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun clamped = Render(Path("clamped.wav"), {"--param", c.asked});
+        EXPECT_EQ(clamped.exitCode, 0) << c.asked;
+        EXPECT_EQ(clamped.err, "corvale-offline-host: --param " + c.asked + ": " + c.notice + "\n");
+        const ToolRun inRange = Render(Path("in-range.wav"), {"--param", c.same});
+        EXPECT_EQ(inRange.exitCode, 0) << c.same;
+        EXPECT_EQ(inRange.err, "") << c.same;  // nothing to say about a value in range
+        const WavFile a = ReadWav(Path("clamped.wav")), b = ReadWav(Path("in-range.wav"));
+        ASSERT_TRUE(a.opened && b.opened) << c.asked;
+        EXPECT_TRUE(a.samples == b.samples) << c.asked << " renders differently from " << c.same;
+    }
+}
+
+// Every layout and sample size, and the demo input: libsndfile reads the
+// header without a remark, and the 32-bit file holds the 64-bit file's
+// samples to float precision (a wrong byte order or interleave would not).
+TEST_F(OfflineHost, WritesFloatWavFilesLibsndfileReadsWithoutComplaint) {
+    const WavFile dry = ReadWav(Dry());
+    ASSERT_TRUE(dry.opened);
+    ExpectCleanHeader(dry, Dry());
+    EXPECT_EQ(dry.info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(dry.info.channels, 2);
+    EXPECT_EQ(dry.info.samplerate, 48000);
+    EXPECT_EQ(dry.info.frames, 4 * 48000);
+
+    for (const char* layout : {"1-1", "1-2", "2-2"}) {
+        const int channels = layout[2] - '0';
+        WavFile wet[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string bits = i == 0 ? "32" : "64";
+            const std::string out = Path(std::string("wet-") + layout + "-" + bits + ".wav");
+            const ToolRun run = Render(out, {"--layout", layout, "--bits", bits});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            wet[i] = ReadWav(out);
+            ASSERT_TRUE(wet[i].opened) << out;
+            ExpectCleanHeader(wet[i], out);
+            EXPECT_EQ(wet[i].info.format, SF_FORMAT_WAV | (i == 0 ? SF_FORMAT_FLOAT : SF_FORMAT_DOUBLE)) << out;
+            EXPECT_EQ(wet[i].info.channels, channels) << out;
+            EXPECT_EQ(wet[i].info.samplerate, 48000) << out;
+            EXPECT_EQ(wet[i].info.frames, 4 * 48000 + 4800) << out;
+        }
+        ASSERT_EQ(wet[0].samples.size(), wet[1].samples.size()) << layout;
+        double worst = 0, peak = 0;
+        for (std::size_t k = 0; k < wet[0].samples.size(); ++k) {
+            worst = std::max(worst, std::abs(wet[0].samples[k] - wet[1].samples[k]));
+            peak = std::max(peak, std::abs(wet[1].samples[k]));
+        }
+        EXPECT_GT(peak, 0.05) << layout;
+        EXPECT_LT(worst, 1e-5) << layout;
+    }
+}
+
+TEST_F(OfflineHost, SoxReadsTheWavFilesWithoutWarning) {
+    if (!OnPath("soxi")) GTEST_SKIP() << "soxi is not installed (scripts/install-deps.sh test installs sox)";
+    const std::string wet32 = Path("sox-32.wav"), wet64 = Path("sox-64.wav");
+    ASSERT_EQ(Render(wet32, {"--bits", "32", "--layout", "1-1"}).exitCode, 0);
+    ASSERT_EQ(Render(wet64, {"--bits", "64"}).exitCode, 0);
+    const struct {
+        std::string path, encoding;
+    } files[] = {{Dry(), "32-bit Floating Point PCM"}, {wet32, "32-bit Floating Point PCM"},
+                 {wet64, "64-bit Floating Point PCM"}};
+    for (const auto& file : files) {
+        const ToolRun run = RunTool({"soxi", file.path});
+        EXPECT_EQ(run.exitCode, 0) << file.path;
+        EXPECT_EQ(run.err, "") << file.path;
+        EXPECT_NE(run.out.find("Sample Encoding: " + file.encoding), std::string::npos) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace tooltest

@@ -184,33 +184,6 @@ public:
 private:
     using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
 
-    // setParameters computes its design from its arguments and from the rates the
-    // filter and its two sections were prepared at, nothing else.
-    static bool designsAlike(const DecayFilter& a, const DecayFilter& b) {
-        return a.prepared && b.prepared && a.sampleRate == b.sampleRate
-               && a.lowShelf.sampleRate == b.lowShelf.sampleRate && a.highShelf.sampleRate == b.highShelf.sampleRate;
-    }
-
-    // Commits `designed`'s coefficients to `target` as setParameters commits a
-    // design: the target keeps its own integrator states, cleared when it changes
-    // between flat and shelved.
-    static void adoptDesign(DecayFilter& target, const DecayFilter& designed) {
-        tarnwick::reverb::TPTSVFSection low = designed.lowShelf;
-        tarnwick::reverb::TPTSVFSection high = designed.highShelf;
-        if (designed.isFlat != target.isFlat) {
-            low.ic1eq = low.ic2eq = high.ic1eq = high.ic2eq = 0.0;
-        } else {
-            low.ic1eq = target.lowShelf.ic1eq;
-            low.ic2eq = target.lowShelf.ic2eq;
-            high.ic1eq = target.highShelf.ic1eq;
-            high.ic2eq = target.highShelf.ic2eq;
-        }
-        target.gain = designed.gain;
-        target.lowShelf = low;
-        target.highShelf = high;
-        target.isFlat = designed.isFlat;
-    }
-
     // A glide at its target, bit for bit, would only be set to that target again
     // by advance (its values and step are always finite), so it is left alone:
     // most glides rest most of the time.
@@ -450,12 +423,9 @@ bool CorvaleEngine<Sample>::updateDecay() {
         DecayFilter& second = decays[i].cascade[1];
         if (!first.setParameters(half, bands))
             return false;
-        // Both filters get the same arguments; when they were also prepared at
-        // the same rates, the second design would repeat the first bit for bit
-        // (the certification is most of a redesign's cost), so it is taken over.
-        if (designsAlike(first, second))
-            adoptDesign(second, first);
-        else if (!second.setParameters(half, bands))
+        // Both filters get the same arguments: the second takes the first's
+        // design over when it would repeat it bit for bit.
+        if (!second.adoptDesign(first) && !second.setParameters(half, bands))
             return false;
     }
     fdn.decays = decays;

@@ -148,6 +148,60 @@ INSTANTIATE_TEST_SUITE_P(Table, DecayFilterRefusal, testing::Values(
     Redesign{"DC gain of 1, certification fails", 1e-20, Bands{1e3, 1e-5, 1e-5, 250, 4000}},
     Redesign{"band gain underflows", 100.0, Bands{0.1, 0.1, 0.1, 250, 4000}}));
 
+// A cleared filter is the freshly prepared one: states zero, design untouched.
+TEST(DecayFilter, ClearStateReturnsToTheFreshlyPreparedFilter) {
+    Filter cleared = runningWorkedFilter();
+    ASSERT_NE(cleared.highShelf.ic1eq, 0.0);
+    cleared.clearState();
+    Filter fresh;
+    ASSERT_TRUE(fresh.prepare(48000.0, kWorkedDelaySeconds, kWorkedBands));
+    EXPECT_TRUE(sameFilter(cleared, fresh));
+}
+
+// Taking over a design is the redesign it stands for: the taker ends exactly as
+// setParameters with the designer's arguments would leave it, keeping its own
+// states or clearing them as the flatness changes.
+TEST(DecayFilter, AdoptedDesignIsTheRedesignBitForBit) {
+    const Bands shelved{3.0, 2.0, 1.0, 200.0, 5000.0};
+    const Bands flat{2.0, 2.0, 2.0, 200.0, 5000.0};
+    for (const Bands& before : {shelved, flat})
+        for (const Bands& after : {shelved, flat}) {
+            SCOPED_TRACE(testing::Message() << (before.lowRT60 == before.midRT60 ? "flat" : "shelved") << " to "
+                                            << (after.lowRT60 == after.midRT60 ? "flat" : "shelved"));
+            Filter taker = runningWorkedFilter();
+            ASSERT_TRUE(taker.setParameters(0.02, before));
+            Filter designer = runningWorkedFilter();
+            for (int n = 0; n < 20; ++n)   // states of its own, unlike the taker's
+                designer.processSample(0.5);
+            ASSERT_TRUE(designer.setParameters(0.02, after));
+
+            Filter expected = taker;
+            ASSERT_TRUE(expected.setParameters(0.02, after));
+            EXPECT_TRUE(taker.adoptDesign(designer));
+            EXPECT_TRUE(sameFilter(taker, expected));
+        }
+}
+
+// Only a filter whose setParameters would repeat the designer's bit for bit
+// takes its design; any other refusal leaves the taker exactly as it was.
+TEST(DecayFilter, AdoptDesignRefusesAFilterPreparedOtherwise) {
+    const Filter running = runningWorkedFilter();
+    Filter otherRate;
+    ASSERT_TRUE(otherRate.prepare(44100.0, kWorkedDelaySeconds, kWorkedBands));
+    Filter otherSectionRate = running;
+    otherSectionRate.highShelf.sampleRate = 96000.0;
+    struct Case { const char* what; Filter taker; Filter designer; };
+    for (const Case& c : {Case{"designer at another rate", running, otherRate},
+                          Case{"section at another rate", running, otherSectionRate},
+                          Case{"unprepared designer", running, Filter{}},
+                          Case{"unprepared taker", Filter{}, running}}) {
+        SCOPED_TRACE(c.what);
+        Filter taker = c.taker;
+        EXPECT_FALSE(taker.adoptDesign(c.designer));
+        EXPECT_TRUE(sameFilter(taker, c.taker));
+    }
+}
+
 TEST(DecayFilter, SetParametersNeedsAPreparedFilter) {
     Filter f;
     EXPECT_FALSE(f.setParameters(kWorkedDelaySeconds, kWorkedBands));

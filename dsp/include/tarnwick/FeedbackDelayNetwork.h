@@ -110,7 +110,7 @@ struct CorvaleDecay {
     // Clears the integrator states only; the designs stay.
     void reset() {
         for (FrequencyDependentDecayFilter<double>& filter : cascade)
-            filter.lowShelf.ic1eq = filter.lowShelf.ic2eq = filter.highShelf.ic1eq = filter.highShelf.ic2eq = 0.0;
+            filter.clearState();
     }
 };
 

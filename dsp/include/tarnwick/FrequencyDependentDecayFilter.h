@@ -43,6 +43,12 @@ struct TPTSVFSection {
     double bandpassGain = 0.0;
     double highpassGain = 0.0;
 
+    // [audio thread] Zeroes the integrator states; the coefficients stay.
+    void clearState() {
+        ic1eq = 0.0;
+        ic2eq = 0.0;
+    }
+
     // [audio thread] no allocation. The step whose stability and magnitude
     // realizedSectionMagnitude certifies; keep the two in step.
     double processSample(double x) {
@@ -141,12 +147,9 @@ public:
         high.sampleRate = newSampleRate;
         if (!buildAndCertify(candidate, low, high))
             return false;
-        low.ic1eq = low.ic2eq = high.ic1eq = high.ic2eq = 0;
         sampleRate = newSampleRate;
-        gain = candidate.gain;
-        lowShelf = low;
-        highShelf = high;
-        isFlat = candidate.isFlat;
+        commitDesign(candidate.gain, low, high, candidate.isFlat);
+        clearState();
         prepared = true;
         return true;
     }
@@ -165,13 +168,41 @@ public:
         TPTSVFSection high = highShelf;
         if (!buildAndCertify(candidate, low, high))
             return false;
-        if (candidate.isFlat != isFlat)
-            low.ic1eq = low.ic2eq = high.ic1eq = high.ic2eq = 0;
-        gain = candidate.gain;
-        lowShelf = low;
-        highShelf = high;
-        isFlat = candidate.isFlat;
+        commitDesign(candidate.gain, low, high, candidate.isFlat);
         return true;
+    }
+
+    // Whether setParameters would give both filters the same design bit for bit
+    // from the same arguments: it reads nothing but its arguments and the rates
+    // the filter and its two sections were prepared at.
+    static bool designsAlike(const FrequencyDependentDecayFilter& a, const FrequencyDependentDecayFilter& b) {
+        return a.prepared && b.prepared && a.sampleRate == b.sampleRate
+               && a.lowShelf.sampleRate == b.lowShelf.sampleRate && a.highShelf.sampleRate == b.highShelf.sampleRate;
+    }
+
+    // [audio thread, control rate] no allocation. setParameters without its cost
+    // (mostly the certification), for a caller that would pass it the arguments
+    // that gave `designed` its design: when the two filters are designsAlike,
+    // the result would be that design bit for bit, so it is taken over and
+    // committed as setParameters commits, this filter's states kept unless the
+    // flatness changes. False (not alike) leaves everything as it was.
+    bool adoptDesign(const FrequencyDependentDecayFilter& designed) {
+        if (!designsAlike(*this, designed))
+            return false;
+        TPTSVFSection low = designed.lowShelf;   // the design, with this filter's own states
+        TPTSVFSection high = designed.highShelf;
+        low.ic1eq = lowShelf.ic1eq;
+        low.ic2eq = lowShelf.ic2eq;
+        high.ic1eq = highShelf.ic1eq;
+        high.ic2eq = highShelf.ic2eq;
+        commitDesign(designed.gain, low, high, designed.isFlat);
+        return true;
+    }
+
+    // [audio thread] Zeroes the integrator states of both sections; the design stays.
+    void clearState() {
+        lowShelf.clearState();
+        highShelf.clearState();
     }
 
     // [audio thread] no allocation. An unprepared filter passes x through.
@@ -183,6 +214,19 @@ public:
     }
 
 private:
+    // Puts a certified design into service whole. The sections bring their
+    // integrator states along; they are cleared when the filter changes between
+    // flat and shelved.
+    void commitDesign(SampleType newGain, const TPTSVFSection& low, const TPTSVFSection& high, bool newIsFlat) {
+        const bool flatnessChanges = newIsFlat != isFlat;
+        gain = newGain;
+        lowShelf = low;
+        highShelf = high;
+        isFlat = newIsFlat;
+        if (flatnessChanges)
+            clearState();
+    }
+
     // Fills the coefficients of `section` from `design` at the section's own
     // sampleRate; false when the design cannot run.
     static bool buildSection(const TPTSVFDesign<SampleType>& design, TPTSVFSection& section) {

@@ -184,11 +184,28 @@ public:
 private:
     using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
 
-    // A glide at its target, bit for bit, would only be set to that target again
-    // by advance (its values and step are always finite), so it is left alone:
-    // most glides rest most of the time.
-    static bool isMoving(const Glide& glide) {
-        return std::bit_cast<std::uint64_t>(glide.currentValue) != std::bit_cast<std::uint64_t>(glide.targetValue);
+    // One sample of a glide. A glide at its target, bit for bit, would only be
+    // set to that target again by advance (its values and step are always
+    // finite), so it is left alone: most glides rest most of the time.
+    static void advanceGlide(Glide& glide) {
+        if (std::bit_cast<std::uint64_t>(glide.currentValue) != std::bit_cast<std::uint64_t>(glide.targetValue))
+            glide.advance();
+    }
+
+    // Sends a configured glide to `value`, to arrive in glideSamples samples from
+    // wherever it stands; stepFloor keeps a tiny change from getting a step the
+    // glide would refuse. A NaN distance keeps the old step, as would setMaxStep.
+    static void retargetGlide(Glide& glide, double value, double glideSamples, double stepFloor) {
+        if (!glide.configured)
+            return;
+        const double delta = value - glide.currentValue;
+        if (delta != 0.0 && delta == delta) {
+            double step = std::fabs(delta) / glideSamples;
+            if (stepFloor > step)
+                step = stepFloor;
+            glide.setMaxStep(step);
+        }
+        glide.retarget(value);
     }
 
     static double sanitizeInput(double x) {
@@ -330,20 +347,9 @@ void CorvaleEngine<Sample>::applyControls() {
         const double value = target.*kCorvaleParameterFields[i];
         if (value == applied.*kCorvaleParameterFields[i])
             continue;
-        Glide& glide = parameterLimiters[i];
-        if (!glide.configured)
-            continue;
-        const double delta = value - glide.currentValue;
-        if (delta != 0.0 && delta == delta) {
-            // Reach the target in 20 ms from wherever the glide stands; the floor
-            // keeps a tiny change from getting a step the glide would refuse.
-            const double floor = kCorvaleParameterBounds[i].upperBound * kStepFloorFactor;
-            double step = std::fabs(delta) / parameterGlideSamples;
-            if (floor > step)
-                step = floor;
-            glide.setMaxStep(step);
-        }
-        glide.retarget(value);
+        // Reach the target in 20 ms from wherever the glide stands.
+        retargetGlide(parameterLimiters[i], value, parameterGlideSamples,
+                      kCorvaleParameterBounds[i].upperBound * kStepFloorFactor);
     }
 
     if (target.preDelay != applied.preDelay && preDelayTap.configured)
@@ -353,20 +359,8 @@ void CorvaleEngine<Sample>::applyControls() {
         const double scale = target.size * 0.01;
         const double delayGlideSamples = sampleRate * kDelayGlideSeconds;
         for (std::size_t i = 0; i < kLineCount; ++i) {
-            Glide& glide = delayLimiters[i];
-            if (!glide.configured)
-                continue;
             const double b = baseDelays[i];
-            const double lineDelay = scale * b;
-            const double delta = lineDelay - glide.currentValue;
-            if (delta != 0.0) {
-                const double floor = (b + b) * kStepFloorFactor;
-                double step = std::fabs(delta) / delayGlideSamples;
-                if (floor > step)
-                    step = floor;
-                glide.setMaxStep(step);
-            }
-            glide.retarget(lineDelay);
+            retargetGlide(delayLimiters[i], scale * b, delayGlideSamples, (b + b) * kStepFloorFactor);
         }
     }
 
@@ -472,8 +466,7 @@ void CorvaleEngine<Sample>::processInternal(Sample inL, Sample inR, Sample& outL
     wetCompensation = wetCompensationStep + wetCompensation;
 
     for (Glide& glide : parameterLimiters)
-        if (isMoving(glide))
-            glide.advance();
+        advanceGlide(glide);
     const double mix = parameterLimiters[kMixIndex].currentValue;
     if (!(mix == mixCache))
         setMixGains(mix);
@@ -490,8 +483,7 @@ void CorvaleEngine<Sample>::processInternal(Sample inL, Sample inR, Sample& outL
         modulationOffsets[i] = offsets[i];
     LineArray fdnOffsets;
     for (std::size_t i = 0; i < kLineCount; ++i) {
-        if (isMoving(delayLimiters[i]))
-            delayLimiters[i].advance();
+        advanceGlide(delayLimiters[i]);
         currentDelays[i] = delayLimiters[i].currentValue;
         fdnOffsets[i] = modulationOffsets[i] * motionFactor + (currentDelays[i] - baseDelays[i]);
     }

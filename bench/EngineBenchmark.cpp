@@ -6,6 +6,7 @@
 // Run a Release build pinned to one core for stable figures:
 //   taskset -c 2 build/bench/corvale_engine_bench --benchmark_repetitions=5
 #include "CorvaleEngine.h"
+#include "engine/CorvaleEngineInspector.h"
 #include "support/FloatingPointEnvironment.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ void randomTargets(Engine& engine, std::mt19937_64& rng) {
         const double unit = static_cast<double>(rng() >> 11) * 0x1.0p-53;
         published.*corvale::kCorvaleParameterFields[k] = bound.lowerBound + unit * (bound.upperBound - bound.lowerBound);
     }
-    engine.targetParameters = published.sanitized(engine.targetParameters);
+    engine.setTargetParameters(published);
 }
 
 enum class Automation { Static, Decay, Random };
@@ -71,11 +72,13 @@ void BM_Engine(benchmark::State& state, Automation automation) {
     double phase = 0;
     std::uint64_t frames = 0;
     double sink = 0;
+    corvale::CorvaleParameters sweep = corvale::kDefaultParameters;
     for (auto _ : state) {
         if (automation == Automation::Decay) {
             // A slow sweep between 0.5 s and 10 s: every control step redesigns.
             phase += 0.001;
-            engine->targetParameters.decay = 0.5 * std::pow(20.0, 0.5 + 0.5 * std::sin(phase));
+            sweep.decay = 0.5 * std::pow(20.0, 0.5 + 0.5 * std::sin(phase));
+            engine->setTargetParameters(sweep);
         } else if (automation == Automation::Random) {
             randomTargets(*engine, rng);
         }
@@ -135,10 +138,11 @@ BENCHMARK(BM_EngineBlockPercentiles384k)->Iterations(100000);
 void BM_DecayRedesign(benchmark::State& state) {
     tarnwick::test::ScopedFlushDenormals ftz;
     auto engine = makeEngine(48000);
+    const auto inside = corvale::inspect(*engine);
     bool ok = true;
     for (auto _ : state) {
-        engine->decayCache[0] = -1.0; // forces the redesign
-        ok = engine->updateDecay() && ok;
+        inside.decayCache()[0] = -1.0; // forces the redesign
+        ok = inside.updateDecay() && ok;
     }
     if (!ok)
         state.SkipWithError("a decay design failed");

@@ -21,6 +21,9 @@
 
 namespace corvale {
 
+template <typename Sample>
+class CorvaleEngineInspector;
+
 // The stereo reverb: pre-delay with crossfaded taps, DC blocking, two allpass
 // diffuser chains and an eight-line feedback delay network with modulated reads
 // and frequency-dependent decay, then width and an equal-power dry/wet mix.
@@ -28,8 +31,10 @@ namespace corvale {
 // rate of one step per kControlFrame samples; in between everything moves by
 // fixed per-sample increments.
 //
-// All members are public plain values, like the library's: the plug-in writes
-// targetParameters (always through sanitized) and reads prepared and sampleRate.
+// The public face is what the plug-in needs: targets in, prepare, reset, one
+// frame at a time, and whether (and at what rate) the engine is prepared; the
+// types, fixed tables and constants are public too. The state is private; tests
+// reach it through CorvaleEngineInspector (tests/engine), a friend for nothing else.
 // Never copied or moved once constructed. Allocates only in prepare.
 template <typename Sample>
 class CorvaleEngine {
@@ -118,6 +123,47 @@ public:
     static constexpr double kMinNormal = 2.2250738585072014e-308;
     static constexpr double kMaxInputMagnitude = 1.3407807929942596e154; // largest double below 2^512
 
+    // An unprepared engine: it passes its input through until prepare succeeds.
+    CorvaleEngine() = default;
+    CorvaleEngine(const CorvaleEngine&) = delete;
+    CorvaleEngine& operator=(const CorvaleEngine&) = delete;
+    CorvaleEngine(CorvaleEngine&&) = delete;
+    CorvaleEngine& operator=(CorvaleEngine&&) = delete;
+
+    // [main thread, not processing] may allocate
+    // Rebuilds everything for a rate within [8000, 384000] Hz, then resets. Any
+    // refusal returns false and leaves the engine unprepared (a rate refused
+    // outright changes nothing else, not even preparedSampleRate). An allocation
+    // failure propagates.
+    bool prepare(double newSampleRate);
+
+    // [main thread, not processing] no allocation
+    // Silence, every glide at its target, decay filters redesigned. Does nothing
+    // on an unprepared engine; leaves it unprepared when the decay design fails.
+    void reset();
+
+    // [audio thread] no allocation, no lock, no throw
+    // One stereo frame. Always writes both outputs; never writes a non-normal
+    // number (it becomes +0).
+    void processInternal(Sample inL, Sample inR, Sample& outL, Sample& outR);
+
+    // [any thread, not concurrently with processInternal] no allocation
+    // The next targets: `published` (a host's or an editor's values, possibly
+    // bad) through CorvaleParameters::sanitized against the current targets, so
+    // the targets always hold sanitized values. The next control step (or
+    // prepare, or reset) acts on them.
+    void setTargetParameters(const CorvaleParameters& published) {
+        targetParameters = published.sanitized(targetParameters);
+    }
+
+    bool isPrepared() const { return prepared; }
+    // The rate of the last prepare that got past the rate check; 0 before.
+    double preparedSampleRate() const { return sampleRate; }
+
+private:
+    friend class CorvaleEngineInspector<Sample>;
+    using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
+
     // ---- members, in this order (destruction releases the pre-delay lines,
     // then the diffusers' stages, then the network's lines) ----
     Network fdn;
@@ -145,30 +191,6 @@ public:
     std::uint64_t controlCounter = 0;
     bool prepared = false;
 
-    // An unprepared engine: it passes its input through until prepare succeeds.
-    CorvaleEngine() = default;
-    CorvaleEngine(const CorvaleEngine&) = delete;
-    CorvaleEngine& operator=(const CorvaleEngine&) = delete;
-    CorvaleEngine(CorvaleEngine&&) = delete;
-    CorvaleEngine& operator=(CorvaleEngine&&) = delete;
-
-    // [main thread, not processing] may allocate
-    // Rebuilds everything for a rate within [8000, 384000] Hz, then resets. Any
-    // refusal returns false and leaves the engine unprepared (a rate refused
-    // outright changes nothing else, not even sampleRate). targetParameters must
-    // hold sanitized values. An allocation failure propagates.
-    bool prepare(double newSampleRate);
-
-    // [main thread, not processing] no allocation
-    // Silence, every glide at its target, decay filters redesigned. Does nothing
-    // on an unprepared engine; leaves it unprepared when the decay design fails.
-    void reset();
-
-    // [audio thread] no allocation, no lock, no throw
-    // One stereo frame. Always writes both outputs; never writes a non-normal
-    // number (it becomes +0).
-    void processInternal(Sample inL, Sample inR, Sample& outL, Sample& outR);
-
     // [audio thread] the control step, run on the first sample of every frame.
     void applyControls();
 
@@ -180,9 +202,6 @@ public:
     // [audio thread or reset] New wet compensation target when its inputs moved;
     // returns whether it recomputed.
     bool updateWetCompensationTarget();
-
-private:
-    using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
 
     // One sample of a glide. A glide at its target, bit for bit, would only be
     // set to that target again by advance (its values and step are always

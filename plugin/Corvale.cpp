@@ -88,7 +88,7 @@ int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
 }
 
 void Corvale::updateEngineTargets() {
-    mEngine.targetParameters = GetPublishedParameters().sanitized(mEngine.targetParameters);
+    mEngine.setTargetParameters(GetPublishedParameters());
 }
 
 void Corvale::snapBypassRamp() {
@@ -100,13 +100,13 @@ void Corvale::snapBypassRamp() {
 void Corvale::prepareEngine() {
     const double sampleRate = GetSampleRate();
     updateEngineTargets();
-    if (mEngine.prepared && mEngine.sampleRate == sampleRate)
+    if (mEngine.isPrepared() && mEngine.preparedSampleRate() == sampleRate)
         mEngine.reset();
     else
         mEngine.prepare(sampleRate);  // a failure leaves it unprepared: it passes its input through
     snapBypassRamp();
     // The engine accepts rates up to 384 kHz only, so the product fits an int32.
-    const bool ready = mEngine.prepared && mEngine.sampleRate == sampleRate;
+    const bool ready = mEngine.isPrepared() && mEngine.preparedSampleRate() == sampleRate;
     SetTailSize(ready ? static_cast<std::int32_t>(sampleRate * kTailSeconds) : 0);
 }
 

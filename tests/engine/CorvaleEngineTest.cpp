@@ -22,25 +22,26 @@ TEST(CorvaleEnginePrepare, RefusesRatesOutsideTheRangeAndChangesNothing) {
     for (double rate : {7999.999, 384000.5, kNaN, kInf, -kInf, 0.0}) {
         SCOPED_TRACE(rate);
         EXPECT_FALSE(engine.prepare(rate));
-        EXPECT_FALSE(engine.prepared);
-        EXPECT_EQ(engine.sampleRate, 0.0);
+        EXPECT_FALSE(engine.isPrepared());
+        EXPECT_EQ(engine.preparedSampleRate(), 0.0);
     }
     ASSERT_TRUE(engine.prepare(48000));
     EXPECT_FALSE(engine.prepare(384000.5));
-    EXPECT_FALSE(engine.prepared);
-    EXPECT_EQ(engine.sampleRate, 48000.0);
+    EXPECT_FALSE(engine.isPrepared());
+    EXPECT_EQ(engine.preparedSampleRate(), 48000.0);
     for (double rate : {8000.0, 384000.0}) {
         SCOPED_TRACE(rate);
         EXPECT_TRUE(engine.prepare(rate));
-        EXPECT_TRUE(engine.prepared);
+        EXPECT_TRUE(engine.isPrepared());
     }
 }
 
 TEST(CorvaleEnginePrepare, RefusesATargetOutsideItsRange) {
     Engine engine;
-    engine.targetParameters.decay = 25; // only possible when the caller skips sanitized
+    const auto inside = inspect(engine);
+    inside.targetParameters().decay = 25; // only possible when the caller skips sanitized
     EXPECT_FALSE(engine.prepare(48000));
-    EXPECT_FALSE(engine.prepared);
+    EXPECT_FALSE(engine.isPrepared());
 }
 
 struct SizeCase {
@@ -57,15 +58,16 @@ class CorvaleEngineDerivedSizes : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(CorvaleEngineDerivedSizes, FollowTheSampleRate) {
     const SizeCase c = GetParam();
     const auto engine = preparedEngine(c.sampleRate, kDefaultParameters);
+    const auto inside = inspect(*engine);
     if (c.capacities) {
         for (std::size_t i = 0; i < 8; ++i)
-            EXPECT_EQ(engine->fdn.capacities[i], (*c.capacities)[i]) << "line " << i;
+            EXPECT_EQ(inside.fdn().capacities[i], (*c.capacities)[i]) << "line " << i;
     }
-    EXPECT_EQ(engine->preDelayLines[0].maxDelaySamples(), c.preDelayMaxDelay);
-    EXPECT_EQ(engine->preDelayLines[1].maxDelaySamples(), c.preDelayMaxDelay);
-    EXPECT_EQ(engine->preDelayTap.crossfadeLength, c.crossfadeLength);
-    EXPECT_DOUBLE_EQ(engine->modulation.storedConfigurations()[0].depthSamples, c.depthSamples);
-    EXPECT_DOUBLE_EQ(engine->delayLimiters[0].maxStep, c.firstDelayStep0);
+    EXPECT_EQ(inside.preDelayLines()[0].maxDelaySamples(), c.preDelayMaxDelay);
+    EXPECT_EQ(inside.preDelayLines()[1].maxDelaySamples(), c.preDelayMaxDelay);
+    EXPECT_EQ(inside.preDelayTap().crossfadeLength, c.crossfadeLength);
+    EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[0].depthSamples, c.depthSamples);
+    EXPECT_DOUBLE_EQ(inside.delayLimiters()[0].maxStep, c.firstDelayStep0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CorvaleEngineDerivedSizes, ::testing::Values(
@@ -78,13 +80,14 @@ INSTANTIATE_TEST_SUITE_P(Table, CorvaleEngineDerivedSizes, ::testing::Values(
 
 TEST(CorvaleEnginePrepare, BaseDelaysAndModulatorsAt44100) {
     const auto engine = preparedEngine(44100, kDefaultParameters);
+    const auto inside = inspect(*engine);
     const double expected[] = {1309.77, 1636.11, 1812.51, 1927.17, 2341.71, 2703.33, 2985.57, 3170.79};
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_NEAR(engine->baseDelays[i], expected[i], 1e-9);
-        EXPECT_EQ(engine->currentDelays[i], engine->baseDelays[i]);
-        EXPECT_EQ(engine->modulation.storedConfigurations()[i].seed, static_cast<std::uint32_t>(0x43565242u + i * 0x9E3779B9u));
-        EXPECT_DOUBLE_EQ(engine->modulation.storedConfigurations()[i].minHoldSeconds, 0.7 + 0.07 * static_cast<double>(i));
-        EXPECT_DOUBLE_EQ(engine->modulation.storedConfigurations()[i].maxHoldSeconds, 1.9 + 0.1 * static_cast<double>(i));
+        EXPECT_NEAR(inside.baseDelays()[i], expected[i], 1e-9);
+        EXPECT_EQ(inside.currentDelays()[i], inside.baseDelays()[i]);
+        EXPECT_EQ(inside.modulation().storedConfigurations()[i].seed, static_cast<std::uint32_t>(0x43565242u + i * 0x9E3779B9u));
+        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].minHoldSeconds, 0.7 + 0.07 * static_cast<double>(i));
+        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].maxHoldSeconds, 1.9 + 0.1 * static_cast<double>(i));
     }
 }
 
@@ -95,14 +98,15 @@ TEST(CorvaleEngineReset, WetCompensationFollowsTheSize) {
         CorvaleParameters parameters = kDefaultParameters; // decay 2 s, high decay 60 %
         parameters.size = c.size;
         const auto engine = preparedEngine(48000, parameters);
-        EXPECT_NEAR(engine->wetCompensation, c.expected, c.tolerance);
-        EXPECT_EQ(engine->wetCompensation, engine->wetCompensationTarget);
-        EXPECT_EQ(engine->wetCompensationStep, 0.0);
+        const auto inside = inspect(*engine);
+        EXPECT_NEAR(inside.wetCompensation(), c.expected, c.tolerance);
+        EXPECT_EQ(inside.wetCompensation(), inside.wetCompensationTarget());
+        EXPECT_EQ(inside.wetCompensationStep(), 0.0);
     }
     CorvaleParameters parameters = kDefaultParameters;
     parameters.decay = 13.7;
     parameters.highDecay = 31;
-    EXPECT_EQ(preparedEngine(48000, parameters)->wetCompensation, 1.0) << "size 100 % is exactly 1";
+    EXPECT_EQ(inspect(*preparedEngine(48000, parameters)).wetCompensation(), 1.0) << "size 100 % is exactly 1";
 }
 
 TEST(CorvaleEngineReset, MixGainsAreEqualPower) {
@@ -113,17 +117,18 @@ TEST(CorvaleEngineReset, MixGainsAreEqualPower) {
         CorvaleParameters parameters = kDefaultParameters;
         parameters.mix = c.mix;
         const auto engine = preparedEngine(44100, parameters);
-        EXPECT_NEAR(engine->dryGain, c.dry, c.tolerance);
-        EXPECT_NEAR(engine->wetGain, c.wet, c.tolerance);
+        const auto inside = inspect(*engine);
+        EXPECT_NEAR(inside.dryGain(), c.dry, c.tolerance);
+        EXPECT_NEAR(inside.wetGain(), c.wet, c.tolerance);
     }
 }
 
 TEST(CorvaleEngineReset, DoesNothingUnpreparedAndTwiceEqualsOnce) {
     Engine unprepared;
     unprepared.reset();
-    EXPECT_FALSE(unprepared.prepared);
-    EXPECT_EQ(unprepared.controlCounter, 0u);
-    EXPECT_EQ(unprepared.dryGain, 0.0);
+    EXPECT_FALSE(unprepared.isPrepared());
+    EXPECT_EQ(inspect(unprepared).controlCounter(), 0u);
+    EXPECT_EQ(inspect(unprepared).dryGain(), 0.0);
 
     auto once = preparedEngine(44100, kDefaultParameters);
     auto twice = preparedEngine(44100, kDefaultParameters);
@@ -171,33 +176,35 @@ TEST(CorvaleEngineProcess, BadInputSamplesActAsSilence) {
 
 TEST(CorvaleEngineControl, PreDelayChangeIsOneCrossfadeRequestAtTheNextFrame) {
     auto engine = preparedEngine(44100, kDefaultParameters);
+    const auto inside = inspect(*engine);
     double outL, outR;
     for (int n = 0; n < 10; ++n)
         engine->processInternal(0.1, 0.1, outL, outR);
-    engine->targetParameters.preDelay = 100;
+    inside.targetParameters().preDelay = 100;
     for (int n = 10; n < 64; ++n) {
         engine->processInternal(0.1, 0.1, outL, outR);
-        ASSERT_FALSE(engine->preDelayTap.crossfading) << "acted on before the frame boundary, sample " << n;
+        ASSERT_FALSE(inside.preDelayTap().crossfading) << "acted on before the frame boundary, sample " << n;
     }
     engine->processInternal(0.1, 0.1, outL, outR); // sample 64: the control step
-    EXPECT_TRUE(engine->preDelayTap.crossfading);
-    EXPECT_EQ(engine->preDelayTap.fromDelay, 882.0);
-    EXPECT_EQ(engine->preDelayTap.toDelay, 4410.0);
-    for (std::uint64_t n = 1; n < engine->preDelayTap.crossfadeLength; ++n)
+    EXPECT_TRUE(inside.preDelayTap().crossfading);
+    EXPECT_EQ(inside.preDelayTap().fromDelay, 882.0);
+    EXPECT_EQ(inside.preDelayTap().toDelay, 4410.0);
+    for (std::uint64_t n = 1; n < inside.preDelayTap().crossfadeLength; ++n)
         engine->processInternal(0.1, 0.1, outL, outR);
-    EXPECT_FALSE(engine->preDelayTap.crossfading);
-    EXPECT_FALSE(engine->preDelayTap.pending);
-    EXPECT_EQ(engine->preDelayTap.currentDelay, 4410.0);
+    EXPECT_FALSE(inside.preDelayTap().crossfading);
+    EXPECT_FALSE(inside.preDelayTap().pending);
+    EXPECT_EQ(inside.preDelayTap().currentDelay, 4410.0);
 }
 
 TEST(CorvaleEngineControl, GlidesTakeTwentyMillisecondsWhateverTheDistance) {
     for (double mix : {75.0, 26.0, 25.0 + 1e-12}) {
         SCOPED_TRACE(mix);
         auto engine = preparedEngine(44100, kDefaultParameters);
-        engine->targetParameters.mix = mix;
+        const auto inside = inspect(*engine);
+        inside.targetParameters().mix = mix;
         double outL, outR;
         std::size_t samples = 0;
-        const Engine::Glide& glide = engine->parameterLimiters[Engine::kMixIndex];
+        const Engine::Glide& glide = inside.parameterLimiters()[Engine::kMixIndex];
         while (glide.currentValue != mix && samples < 2000) {
             engine->processInternal(0, 0, outL, outR);
             ++samples;
@@ -213,45 +220,47 @@ TEST(CorvaleEngineControl, GlidesTakeTwentyMillisecondsWhateverTheDistance) {
 
 TEST(CorvaleEngineControl, SizeChangeGlidesTheLinesAndTheCompensation) {
     auto engine = preparedEngine(44100, kDefaultParameters);
-    engine->targetParameters.size = 200;
+    const auto inside = inspect(*engine);
+    inside.targetParameters().size = 200;
     double outL, outR;
     engine->processInternal(0, 0, outL, outR);
     for (std::size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(engine->delayLimiters[i].targetValue, 2 * engine->baseDelays[i]);
-    EXPECT_EQ(engine->decayCache[3], 200.0) << "the filters are designed for the target size at once";
+        EXPECT_EQ(inside.delayLimiters()[i].targetValue, 2 * inside.baseDelays()[i]);
+    EXPECT_EQ(inside.decayCache()[3], 200.0) << "the filters are designed for the target size at once";
     // The compensation follows line 0's glided delay, which has not moved yet.
-    EXPECT_EQ(engine->wetCompensationTarget, 1.0);
+    EXPECT_EQ(inside.wetCompensationTarget(), 1.0);
 
     double previous = 1.0;
     for (int frame = 1; frame < 150; ++frame) { // 8820 samples of glide, then some
         for (int n = 0; n < 64; ++n)
             engine->processInternal(0, 0, outL, outR);
-        EXPECT_GE(engine->wetCompensationTarget, previous);
-        previous = engine->wetCompensationTarget;
+        EXPECT_GE(inside.wetCompensationTarget(), previous);
+        previous = inside.wetCompensationTarget();
     }
-    EXPECT_EQ(engine->currentDelays[0], 2 * engine->baseDelays[0]);
-    EXPECT_NEAR(engine->wetCompensationTarget, 1.27917, 5e-6);
-    const std::array<double, 3> settled = engine->compensationCache;
+    EXPECT_EQ(inside.currentDelays()[0], 2 * inside.baseDelays()[0]);
+    EXPECT_NEAR(inside.wetCompensationTarget(), 1.27917, 5e-6);
+    const std::array<double, 3> settled = inside.compensationCache();
     for (int n = 0; n < 640; ++n)
         engine->processInternal(0, 0, outL, outR);
-    EXPECT_EQ(engine->compensationCache, settled);
-    EXPECT_EQ(engine->wetCompensation, engine->wetCompensationTarget);
+    EXPECT_EQ(inside.compensationCache(), settled);
+    EXPECT_EQ(inside.wetCompensation(), inside.wetCompensationTarget());
 }
 
 TEST(CorvaleEngineControl, FrameWithoutChangesTouchesNothing) {
     auto engine = preparedEngine(48000, kDefaultParameters);
+    const auto inside = inspect(*engine);
     double outL, outR;
     engine->processInternal(0.2, 0.1, outL, outR);
-    const auto decays = engine->fdn.decays[5].cascade[1];
-    const auto glide = engine->parameterLimiters[2];
-    const double target = engine->wetCompensationTarget;
+    const auto decays = inside.fdn().decays[5].cascade[1];
+    const auto glide = inside.parameterLimiters()[2];
+    const double target = inside.wetCompensationTarget();
     for (int n = 1; n < 129; ++n)
         engine->processInternal(0.2, 0.1, outL, outR);
-    EXPECT_EQ(engine->fdn.decays[5].cascade[1].gain, decays.gain);
-    EXPECT_EQ(engine->fdn.decays[5].cascade[1].lowShelf.g, decays.lowShelf.g);
-    EXPECT_EQ(engine->parameterLimiters[2].maxStep, glide.maxStep);
-    EXPECT_EQ(engine->wetCompensationTarget, target);
-    EXPECT_EQ(engine->wetCompensationStep, 0.0);
+    EXPECT_EQ(inside.fdn().decays[5].cascade[1].gain, decays.gain);
+    EXPECT_EQ(inside.fdn().decays[5].cascade[1].lowShelf.g, decays.lowShelf.g);
+    EXPECT_EQ(inside.parameterLimiters()[2].maxStep, glide.maxStep);
+    EXPECT_EQ(inside.wetCompensationTarget(), target);
+    EXPECT_EQ(inside.wetCompensationStep(), 0.0);
 }
 
 // A redesign gives every filter exactly what its own setParameters would give,
@@ -259,27 +268,28 @@ TEST(CorvaleEngineControl, FrameWithoutChangesTouchesNothing) {
 TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
     tarnwick::test::ScopedFlushDenormals ftz;
     auto engine = preparedEngine(44100, kDefaultParameters);
+    const auto inside = inspect(*engine);
     struct Setting { double decay, lowDecay, highDecay, size; };
     for (const Setting c : {Setting{3.5, 150, 40, 170}, Setting{1.2, 100, 100, 60}, Setting{0.3, 200, 25, 200},
                             Setting{7, 100, 100, 100}, Setting{2, 120, 60, 100}}) {
         SCOPED_TRACE(testing::Message() << c.decay << " " << c.lowDecay << " " << c.highDecay << " " << c.size);
         process(*engine, noise(3000, 17)); // past the pre-delay: the filters carry state into the redesign
-        engine->parameterLimiters[Engine::kDecayIndex].reset(c.decay);
-        engine->parameterLimiters[Engine::kLowDecayIndex].reset(c.lowDecay);
-        engine->parameterLimiters[Engine::kHighDecayIndex].reset(c.highDecay);
-        engine->targetParameters.size = c.size;
+        inside.parameterLimiters()[Engine::kDecayIndex].reset(c.decay);
+        inside.parameterLimiters()[Engine::kLowDecayIndex].reset(c.lowDecay);
+        inside.parameterLimiters()[Engine::kHighDecayIndex].reset(c.highDecay);
+        inside.targetParameters().size = c.size;
 
-        auto expected = engine->fdn.decays;
+        auto expected = inside.fdn().decays;
         const tarnwick::reverb::ThreeBandRT60<double> bands{(c.decay * c.lowDecay) * 0.01, c.decay,
                                                             (c.decay * c.highDecay) * 0.01, 250.0, 4000.0};
         for (std::size_t i = 0; i < 8; ++i)
             for (auto& filter : expected[i].cascade)
-                ASSERT_TRUE(filter.setParameters(((c.size * 0.01) * engine->baseDelays[i]) / 44100 * 0.5, bands));
+                ASSERT_TRUE(filter.setParameters(((c.size * 0.01) * inside.baseDelays()[i]) / 44100 * 0.5, bands));
 
-        ASSERT_TRUE(engine->updateDecay());
+        ASSERT_TRUE(inside.updateDecay());
         for (std::size_t i = 0; i < 8; ++i)
             for (std::size_t f = 0; f < 2; ++f) {
-                const auto& got = engine->fdn.decays[i].cascade[f];
+                const auto& got = inside.fdn().decays[i].cascade[f];
                 const auto& want = expected[i].cascade[f];
                 SCOPED_TRACE(testing::Message() << "line " << i << " filter " << f);
                 EXPECT_EQ(got.gain, want.gain);
@@ -302,25 +312,26 @@ TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
 // step tries again.
 TEST(CorvaleEngineControl, FailedRedesignChangesNoFilter) {
     auto engine = preparedEngine(44100, kDefaultParameters);
+    const auto inside = inspect(*engine);
     process(*engine, noise(3000, 19));
-    const auto before = engine->fdn.decays;
-    const auto cacheBefore = engine->decayCache;
+    const auto before = inside.fdn().decays;
+    const auto cacheBefore = inside.decayCache();
     // Out of its range on purpose: only a direct write can make a design fail.
-    engine->parameterLimiters[Engine::kHighDecayIndex].currentValue = 0.7092;
+    inside.parameterLimiters()[Engine::kHighDecayIndex].currentValue = 0.7092;
     const tarnwick::reverb::ThreeBandRT60<double> bands{2 * 1.2, 2, 2 * 0.007092, 250, 4000};
-    auto firstLine = engine->fdn.decays[0].cascade[0];
-    ASSERT_TRUE(firstLine.setParameters(engine->baseDelays[0] / 44100 * 0.5, bands)) << "line 0 alone designs";
+    auto firstLine = inside.fdn().decays[0].cascade[0];
+    ASSERT_TRUE(firstLine.setParameters(inside.baseDelays()[0] / 44100 * 0.5, bands)) << "line 0 alone designs";
 
-    EXPECT_FALSE(engine->updateDecay());
-    EXPECT_EQ(engine->decayCache, cacheBefore);
+    EXPECT_FALSE(inside.updateDecay());
+    EXPECT_EQ(inside.decayCache(), cacheBefore);
     for (std::size_t i = 0; i < 8; ++i)
         for (std::size_t f = 0; f < 2; ++f) {
-            EXPECT_EQ(engine->fdn.decays[i].cascade[f].gain, before[i].cascade[f].gain) << i;
-            EXPECT_EQ(engine->fdn.decays[i].cascade[f].highShelf.g, before[i].cascade[f].highShelf.g) << i;
+            EXPECT_EQ(inside.fdn().decays[i].cascade[f].gain, before[i].cascade[f].gain) << i;
+            EXPECT_EQ(inside.fdn().decays[i].cascade[f].highShelf.g, before[i].cascade[f].highShelf.g) << i;
         }
-    engine->parameterLimiters[Engine::kHighDecayIndex].currentValue = 60;
-    engine->decayCache[0] = -1;
-    EXPECT_TRUE(engine->updateDecay());
+    inside.parameterLimiters()[Engine::kHighDecayIndex].currentValue = 60;
+    inside.decayCache()[0] = -1;
+    EXPECT_TRUE(inside.updateDecay());
 }
 
 // Every state the audio thread reaches, including decay redesigns, pre-delay
@@ -345,7 +356,7 @@ TEST(CorvaleEngineProcess, NeverAllocates) {
     engine->reset();
     EXPECT_EQ(allocations.allocations(), 0u);
     EXPECT_EQ(allocations.deallocations(), 0u);
-    EXPECT_TRUE(engine->prepared);
+    EXPECT_TRUE(engine->isPrepared());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaleEngine.h"
+#include "CorvaleEngineInspector.h"
 #include "support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ using Engine = CorvaleEngine<double>;
 // Engines live on the heap: the decay filters alone make the object a few kB.
 inline std::unique_ptr<Engine> preparedEngine(double sampleRate, const CorvaleParameters& parameters) {
     auto engine = std::make_unique<Engine>();
-    engine->targetParameters = parameters.sanitized(engine->targetParameters);
+    engine->setTargetParameters(parameters);
     EXPECT_TRUE(engine->prepare(sampleRate)) << "prepare(" << sampleRate << ")";
     return engine;
 }
@@ -75,11 +76,11 @@ inline double randomFieldValue(std::mt19937_64& rng, std::size_t field) {
 // What the plug-in does at a block start: a (possibly bad) record, sanitised
 // against the engine's own targets. Each field changes with probability 1/2.
 inline void automateRandomly(Engine& engine, std::mt19937_64& rng) {
-    CorvaleParameters published = engine.targetParameters;
+    CorvaleParameters published = inspect(engine).targetParameters();
     for (std::size_t k = 0; k < kCorvaleParameterCount; ++k)
         if (rng() & 1)
             published.*kCorvaleParameterFields[k] = randomFieldValue(rng, k);
-    engine.targetParameters = published.sanitized(engine.targetParameters);
+    engine.setTargetParameters(published);
 }
 
 // An input sample that is usually audio and sometimes hostile.
@@ -110,7 +111,7 @@ inline void runHostileAutomation(double sampleRate, double seconds, std::uint64_
     const auto frames = static_cast<std::uint64_t>(seconds * sampleRate);
     std::uint64_t badOutputs = 0;
     std::uint64_t done = 0;
-    while (done < frames && engine->prepared) {
+    while (done < frames && engine->isPrepared()) {
         automateRandomly(*engine, rng);
         const std::uint64_t blockSize = 1 + rng() % 64;
         for (std::uint64_t n = 0; n < blockSize; ++n) {
@@ -120,7 +121,7 @@ inline void runHostileAutomation(double sampleRate, double seconds, std::uint64_
         }
         done += blockSize;
     }
-    EXPECT_TRUE(engine->prepared) << "lost after " << done << " frames";
+    EXPECT_TRUE(engine->isPrepared()) << "lost after " << done << " frames";
     EXPECT_EQ(badOutputs, 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "CorvaleEditorHooks.h"
 #include "CorvaleProcessing.h"
 #include "IPlugConstants.h"
+#include "ScopedDenormalFlush.h"
 
 #include <cmath>
 #include <cstddef>
@@ -125,4 +126,12 @@ void Corvale::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     const int nIn = NChannelsConnected(iplug::kInput);
     const int nOut = NChannelsConnected(iplug::kOutput);
     processCorvaleChannels<double>(mEngine, inputs, outputs, nIn, nOut, nFrames, &mBypass, GetBypassed());
+}
+
+void Corvale::RunInProcessingMode(void (*work)(void* context), void* context) {
+    // The reverb's tail is still made of normal doubles where it has become
+    // subnormal as floats: converted under the flush, it reaches a 32-bit host
+    // as zeros, at full speed.
+    const ScopedDenormalFlush flushDenormals;
+    work(context);
 }

@@ -41,6 +41,9 @@ public:
     void OnReset() override;
     // [audio thread] no allocation, no lock, no throw.
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    // [audio thread] The whole block under flush-to-zero and
+    // denormals-are-zero, the 32-bit conversions included.
+    void RunInProcessingMode(void (*work)(void* context), void* context) override;
 
     // A snapshot of the published record, one relaxed load per field.
     corvale::CorvaleParameters GetPublishedParameters() const;

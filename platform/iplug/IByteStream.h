@@ -15,7 +15,8 @@ public:
     // success.
     virtual bool Read(void* buffer, std::int32_t numBytes, std::int32_t* numBytesRead) = 0;
     // Writes numBytes from buffer; *numBytesWritten receives the count the
-    // stream reports. true when the stream reports success.
+    // stream reports (callers preset it to numBytes: some streams never set
+    // it). true when the stream reports success.
     virtual bool Write(const void* buffer, std::int32_t numBytes, std::int32_t* numBytesWritten) = 0;
 };
 

@@ -31,6 +31,12 @@ public:
     virtual void OnReset() {}
     // [main thread, not processing] the host activated or deactivated the plug-in.
     virtual void OnActivate(bool /*active*/) {}
+    // [audio thread] no allocation, no lock. Runs work(context): one block's
+    // processing together with the 32-bit conversions around it, so that a
+    // plug-in which sets a floating-point mode for its arithmetic has its
+    // results converted to the host's floats in that same mode. Default: the
+    // caller's mode.
+    virtual void RunInProcessingMode(void (*work)(void* context), void* context) { work(context); }
 
     double GetSampleRate() const { return mSampleRate; }
     int GetBlockSize() const { return mBlockSize; }

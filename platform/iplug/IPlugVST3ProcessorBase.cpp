@@ -1,10 +1,27 @@
 #include "IPlugVST3ProcessorBase.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
 namespace iplug {
+
+namespace {
+
+// A double as a 32-bit host may be handed it: beyond the float range, the
+// largest finite float of its sign instead of an infinity; below the smallest
+// normal float, zero instead of a subnormal, which would send the host's
+// mixing and every plug-in after us onto the processor's slow path. A NaN
+// passes as the 64-bit path passes it.
+float toHostFloat(double x) {
+    if (x > FLT_MAX) return FLT_MAX;
+    if (x < -FLT_MAX) return -FLT_MAX;
+    const float f = static_cast<float>(x);
+    return std::fabs(f) < FLT_MIN ? 0.0f : f;
+}
+
+} // namespace
 
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config) : IPlugProcessor(config) {
     mScratchIn.assign(static_cast<std::size_t>(MaxNChannels(kInput)),
@@ -64,10 +81,13 @@ void IPlugVST3ProcessorBase::ProcessAudio(const ProcessData& data, IPlugAPIBase&
     SetChannelsConnected(kInput, nIn);
     SetChannelsConnected(kOutput, nOut);
     const bool passThrough = GetBypassed() && !plug.HandlesHostBypassInternally();
-    if (data.use64Bit)
-        ProcessBuffers64(data, nFrames, nIn, nOut, passThrough);
-    else
-        ProcessBuffers32(data, nFrames, nIn, nOut, passThrough);
+    auto work = [&] {
+        if (data.use64Bit)
+            ProcessBuffers64(data, nFrames, nIn, nOut, passThrough);
+        else
+            ProcessBuffers32(data, nFrames, nIn, nOut, passThrough);
+    };
+    RunInProcessingMode([](void* context) { (*static_cast<decltype(work)*>(context))(); }, &work);
 }
 
 void IPlugVST3ProcessorBase::ProcessBuffers64(const ProcessData& data, int nFrames, int nIn, int nOut,
@@ -107,7 +127,7 @@ void IPlugVST3ProcessorBase::ProcessBuffers32(const ProcessData& data, int nFram
         for (int c = 0; c < nOut && hostOut; ++c)
             if (float* dst = hostOut[c]) {
                 const double* src = out[static_cast<std::size_t>(c)];
-                for (int i = 0; i < n; ++i) dst[done + i] = static_cast<float>(src[i]);
+                for (int i = 0; i < n; ++i) dst[done + i] = toHostFloat(src[i]);
             }
         done += n;
     } while (done < nFrames);

@@ -6,9 +6,11 @@ namespace iplug {
 
 namespace {
 
+// Some host streams report success and never touch the count: it starts at
+// the bytes asked for, so only an explicitly shorter count is a failure.
 bool writeAll(IByteStream& stream, const void* data, int size) {
-    std::int32_t written = 0;
-    return stream.Write(data, size, &written) && written == size;
+    std::int32_t written = size;
+    return stream.Write(data, size, &written) && written >= size;
 }
 
 } // namespace
@@ -18,7 +20,12 @@ bool IPlugVST3State::GetState(const IPlugAPIBase& plug, const IPlugProcessor& pr
     if (!plug.SerializeState(chunk)) return false;
     IByteChunk flag;
     if (flag.Put(static_cast<std::uint32_t>(processor.GetBypassed() ? 1 : 0)) < 0) return false;
-    return writeAll(stream, chunk.GetData(), chunk.Size()) && writeAll(stream, flag.GetData(), flag.Size());
+    // Both parts are written whatever the first write reported: a stream may
+    // misreport a write that did store its bytes, and a host that ignores the
+    // result then holds the whole state rather than one cut short.
+    const bool values = writeAll(stream, chunk.GetData(), chunk.Size());
+    const bool bypass = writeAll(stream, flag.GetData(), flag.Size());
+    return values && bypass;
 }
 
 bool IPlugVST3State::ReadStream(IByteStream& stream, EHost host, int maxBytes, IByteChunk& chunk) {

@@ -19,8 +19,9 @@ struct IPlugVST3State {
     static int StateSize(const IPlugAPIBase& plug) { return plug.NParams() * 8 + 4; }
 
     // [main thread] may allocate. Writes the parameter part in one write and
-    // the flag in a second. false when the state cannot be assembled, or when a
-    // write fails or reports fewer bytes than it was given.
+    // the flag in a second, always both. Each write's count is preset to the
+    // bytes given. false when the state cannot be assembled, or when a write
+    // reports failure or explicitly fewer bytes than it was given.
     static bool GetState(const IPlugAPIBase& plug, const IPlugProcessor& processor, IByteStream& stream);
 
     // [main thread] may allocate. Reads the stream (ReadStream), then restores.

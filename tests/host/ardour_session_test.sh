@@ -23,6 +23,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+# Debian's Ardour 7.3 mixes with an AVX-512 routine that writes past the end
+# of its export buffer for some alignments and crashed about one render in
+# 120, whatever the plug-in: keep it to FTZ, DAZ, SSE, SSE2, AVX and FMA.
+export ARDOUR_FPU_FLAGS=95
 cp -r "$bundle" "$HOME/.vst3/"
 installed="$HOME/.vst3/Corvale Reverb.vst3"
 # Ardour ignores a module newer than its cache entry, and both would carry

@@ -247,13 +247,16 @@ TEST(CorvaleProcessing, LeavesTheCallersControlWordAlone) {
     CorvaleTestHost host;
     Buffers in = signal(2, 64);
     Buffers out = silence(2, 64);
+    std::vector<std::vector<float>> in32(2, std::vector<float>(64, 0.25f)), out32(2, std::vector<float>(64));
     for (unsigned int mxcsr : {0x1F80u, 0x9FC0u, 0x1FC0u}) {
         SCOPED_TRACE(mxcsr);
-        _mm_setcsr(mxcsr);
-        host.process(in, out, 64);
-        EXPECT_EQ(_mm_getcsr(), mxcsr);
-        host.process(in, out, 0);
-        EXPECT_EQ(_mm_getcsr(), mxcsr);
+        for (int frames : {64, 0}) {
+            _mm_setcsr(mxcsr);
+            host.process(in, out, frames);
+            EXPECT_EQ(_mm_getcsr(), mxcsr);
+            host.process32(in32, out32, frames); // the flush spans the float conversions
+            EXPECT_EQ(_mm_getcsr(), mxcsr);
+        }
     }
     _mm_setcsr(saved);
 }

@@ -5,6 +5,7 @@
 
 #include "support/AllocationCounter.h"
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -123,6 +124,61 @@ TEST_F(Render, BlocksLongerThanPreparedMaximum) {
         EXPECT_EQ(allocations, 0u);
         EXPECT_EQ(render(2, 2, size, 64, kFrames, false, &allocations), reference);
         EXPECT_EQ(allocations, 0u);
+    }
+}
+
+// A 32-bit host is never handed a subnormal float: the reverb's tail fades
+// through the float range below FLT_MIN long before the engine's doubles get
+// there, and each such sample would run the host's own mixing (and every
+// plug-in after us) on the processor's slow path.
+TEST_F(Render, ThirtyTwoBitTailEndsWithoutSubnormals) {
+    auto plug = makeInstance();
+    plug->start(kRate, 256, kSample32, 2, 2);
+    ASSERT_EQ(plug->controller->setParamNormalized(2, plug->controller->plainParamToNormalized(2, 0.2)), kResultOk);
+    std::vector<float> l(256), r(256);
+    float* io[] = {l.data(), r.data()};
+    l[0] = r[0] = 1.0f; // one impulse, then 20 s of silence
+    int subnormal = 0, nonZero = 0;
+    for (int block = 0; block < 20 * 48000 / 256; ++block) {
+        ASSERT_EQ(plug->process32(io, 2, io, 2, 256), kResultOk);
+        for (const float* channel : io)
+            for (int i = 0; i < 256; ++i) {
+                subnormal += std::fpclassify(channel[i]) == FP_SUBNORMAL;
+                nonZero += channel[i] != 0.0f;
+            }
+        std::fill(l.begin(), l.end(), 0.0f);
+        std::fill(r.begin(), r.end(), 0.0f);
+    }
+    EXPECT_GT(nonZero, 4800) << "the tail must be there";
+    EXPECT_EQ(subnormal, 0);
+}
+
+// Finite input at the edge of the float range comes back finite, whether the
+// reverb adds to it or the bypass passes it on: a 32-bit host is handed at
+// most the largest finite float, never an infinity.
+TEST_F(Render, ThirtyTwoBitOutputStaysFiniteNearTheFloatMaximum) {
+    struct Case {
+        const char* what;
+        double bypass;
+        float input;
+    };
+    for (const Case& c : {Case{"reverb", 0.0, FLT_MAX}, Case{"reverb, negative", 0.0, -FLT_MAX},
+                          Case{"bypassed", 1.0, FLT_MAX}}) {
+        SCOPED_TRACE(c.what);
+        auto plug = makeInstance();
+        plug->start(kRate, 256, kSample32, 2, 2);
+        plug->controller->setParamNormalized(kBypassId, c.bypass);
+        std::vector<float> l(256), r(256);
+        float* io[] = {l.data(), r.data()};
+        int infinite = 0;
+        for (int block = 0; block < 40; ++block) {
+            std::fill(l.begin(), l.end(), c.input);
+            std::fill(r.begin(), r.end(), c.input);
+            ASSERT_EQ(plug->process32(io, 2, io, 2, 256), kResultOk);
+            for (const float* channel : io)
+                for (int i = 0; i < 256; ++i) infinite += !std::isfinite(channel[i]);
+        }
+        EXPECT_EQ(infinite, 0);
     }
 }
 

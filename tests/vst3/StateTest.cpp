@@ -167,6 +167,60 @@ TEST_F(State, RoundTripThroughAWindowedStreamInPieces) {
     }
 }
 
+// Streams whose writes misbehave: one reports success and never sets the
+// count (the state must still be saved whole), one fails its first write, one
+// reports its second write one byte short (both real failures).
+class WriteStream final : public vst3host::HostObject<IBStream> {
+public:
+    enum Fault { kCountUntouched, kFirstWriteFails, kSecondWriteShort };
+    explicit WriteStream(Fault f) : fault(f) {}
+    tresult read(void*, int32, int32*) override { return kResultFalse; }
+    tresult write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
+        ++writes;
+        if (fault == kFirstWriteFails && writes == 1)
+            return kResultFalse;
+        const auto* first = static_cast<const uint8*>(buffer);
+        bytes.insert(bytes.end(), first, first + numBytes);
+        if (fault == kSecondWriteShort && numBytesWritten != nullptr)
+            *numBytesWritten = writes == 2 ? numBytes - 1 : numBytes;
+        return kResultOk;
+    }
+    tresult seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult tell(int64*) override { return kResultFalse; }
+    std::vector<uint8> bytes;
+    int writes = 0;
+
+private:
+    Fault fault;
+};
+
+TEST_F(State, WritesAreJudgedByResultAndAnExplicitlyShortCount) {
+    struct Case {
+        const char* what;
+        WriteStream::Fault fault;
+        tresult expected;
+        std::size_t bytesKept;
+    };
+    for (const Case& c : {Case{"count untouched", WriteStream::kCountUntouched, kResultOk, 68},
+                          Case{"first write fails", WriteStream::kFirstWriteFails, kResultFalse, 4},
+                          Case{"second write short", WriteStream::kSecondWriteShort, kResultFalse, 68}}) {
+        SCOPED_TRACE(c.what);
+        auto plug = makeInstance();
+        ASSERT_EQ(plug->controller->setParamNormalized(6, 0.75), kResultOk); // Width 150 %
+        WriteStream stream(c.fault);
+        EXPECT_EQ(plug->component->getState(&stream), c.expected);
+        EXPECT_EQ(stream.writes, 2) << "both parts are always written";
+        EXPECT_EQ(stream.bytes.size(), c.bytesKept);
+        if (c.expected != kResultOk)
+            continue;
+        auto target = makeInstance();
+        vst3host::MemoryStream saved(stream.bytes);
+        ASSERT_EQ(target->component->setState(&saved), kResultOk);
+        EXPECT_EQ(componentState(target->component), stream.bytes);
+        EXPECT_EQ(target->controller->getParamNormalized(6), 0.75);
+    }
+}
+
 TEST_F(State, OutOfRangeValuesAreClamped) {
     auto plug = makeInstance();
     auto values = kDefaults;

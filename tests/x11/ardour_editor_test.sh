@@ -41,6 +41,9 @@ trap cleanup EXIT
 # Private folders: no user settings, stale cache or blacklist gets in.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 mkdir -p "$HOME/.vst3" "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME"
+# No AVX-512 mixing: Ardour 7.3's own routine overruns its buffers (see
+# tests/host/ardour_session_test.sh).
+export ARDOUR_FPU_FLAGS=95
 cp -r "$bundle" "$HOME/.vst3/"
 installed="$HOME/.vst3/Corvale Reverb.vst3"
 # Ardour ignores a module newer than its cache entry: back-date the bundle.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "IGraphics.h"
@@ -20,6 +21,14 @@ Interface* QueryInterface(FUnknown* object) {
   void* out = nullptr;
   return object && object->queryInterface(iid, &out) == kResultOk ? static_cast<Interface*>(out) : nullptr;
 }
+
+// A host's rectangle may hold any four int32 (left INT32_MIN, right INT32_MAX),
+// so its width or height need not fit an int32. Taken in 64 bits and bounded
+// to what an X11 window can have, no arithmetic on them can overflow.
+constexpr int64 kMaxViewExtent = 32767;
+int Extent(int32 from, int32 to) { return int(std::clamp<int64>(int64(to) - int64(from), 0, kMaxViewExtent)); }
+int Width(const ViewRect& r) { return Extent(r.left, r.right); }
+int Height(const ViewRect& r) { return Extent(r.top, r.bottom); }
 
 }  // namespace
 
@@ -156,7 +165,7 @@ tresult PlugView::attached(void* parent, FIDString type) {
     ShowParameterChanges();
     if (mHasHostSize) {
       mHasHostSize = false;
-      mDelegate.OnParentWindowResize(mSize.getWidth(), mSize.getHeight());
+      mDelegate.OnParentWindowResize(Width(mSize), Height(mSize));
     }
     int w = 0, h = 0;
     EditorSize(w, h);
@@ -260,7 +269,7 @@ tresult PlugView::onSize(ViewRect* newSize) {
       mHasHostSize = true;
       return kResultOk;
     }
-    mDelegate.OnParentWindowResize(newSize->getWidth(), newSize->getHeight());
+    mDelegate.OnParentWindowResize(Width(*newSize), Height(*newSize));
     return kResultOk;
   } catch (...) {
     return kResultFalse;
@@ -279,8 +288,12 @@ tresult PlugView::canResize() { return mDelegate.GetHostResizeEnabled() ? kResul
 
 tresult PlugView::checkSizeConstraint(ViewRect* rect) {
   if (!rect) return kInvalidArgument;
-  int w = rect->getWidth(), h = rect->getHeight();
+  int w = Width(*rect), h = Height(*rect);
   (void)mDelegate.ConstrainEditorResize(w, h);
+  // The corner keeps its place unless the size would carry the far edge
+  // beyond int32; then the rectangle moves back by the difference.
+  rect->left = std::min(rect->left, std::numeric_limits<int32>::max() - w);
+  rect->top = std::min(rect->top, std::numeric_limits<int32>::max() - h);
   rect->right = rect->left + w;
   rect->bottom = rect->top + h;
   return kResultTrue;

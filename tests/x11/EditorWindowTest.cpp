@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "EditorHost.h"
 #include "IParam.h"
@@ -232,6 +235,42 @@ TEST_F(EditorWindow, HostSizesAreMetByAMatchingScaleOrTakenAtScaleOne) {
     ExpectChildSize(c.childW, c.childH);
   }
   EXPECT_TRUE(host->resizeRequests.empty());  // the host's own sizes are never asked back
+}
+
+// A host may pass any four int32 as a rectangle: widths and heights beyond
+// int32, negative ones, corners at the ends of the range. No arithmetic on
+// them may overflow (the sanitizer build halts on a signed overflow), and the
+// editor ends within its limits, whether the rectangle is checked, stored
+// before the opening or applied to the open editor.
+TEST_F(EditorWindow, ExtremeHostRectanglesAreBoundedBeforeAnyArithmetic) {
+  constexpr Steinberg::int32 lo = INT32_MIN, hi = INT32_MAX;
+  const ViewRect rects[] = {{lo, lo, hi, hi}, {hi, hi, lo, lo}, {hi - 10, hi - 10, hi, hi},
+                            {lo, 0, lo + 5000, 3000}, {0, lo, hi, 0}, {lo, lo, lo, lo}};
+  const auto withinLimits = [](int w, int h) { return w >= 240 && w <= 2160 && h >= 154 && h <= 1392; };
+  for (const ViewRect& extreme : rects) {
+    SCOPED_TRACE(std::to_string(extreme.left) + " " + std::to_string(extreme.top) + " " +
+                 std::to_string(extreme.right) + " " + std::to_string(extreme.bottom));
+    auto* view = new iplug::PlugView(plug, nullptr);
+    ViewRect checked = extreme;
+    EXPECT_EQ(view->checkSizeConstraint(&checked), kResultTrue);
+    EXPECT_LE(checked.left, extreme.left);
+    EXPECT_LE(checked.top, extreme.top);
+    EXPECT_TRUE(withinLimits(int(std::int64_t(checked.right) - checked.left),
+                             int(std::int64_t(checked.bottom) - checked.top)));
+
+    ViewRect stored = extreme;
+    EXPECT_EQ(view->onSize(&stored), kResultOk);  // before attached: applied at the opening
+    ASSERT_EQ(host->Open(view), kResultOk);
+    view->release();
+    Frames(40);
+    EXPECT_TRUE(withinLimits(UI()->Width(), UI()->Height())) << UI()->Width() << " x " << UI()->Height();
+
+    ViewRect applied = extreme;
+    EXPECT_EQ(host->View()->onSize(&applied), kResultOk);
+    Frames(40);
+    EXPECT_TRUE(withinLimits(UI()->Width(), UI()->Height())) << UI()->Width() << " x " << UI()->Height();
+    host->Close();
+  }
 }
 
 TEST_F(EditorWindow, ValuesChangedOutsideTheEditorReachItsKnobs) {

@@ -1,7 +1,8 @@
 // Engine speed: nanoseconds per stereo frame and the real-time factor (seconds
 // of audio per second of processing) for static parameters, continuous decay
 // automation and random automation of every parameter, at 48 kHz and 384 kHz;
-// the tail latency of one 64-sample block at 384 kHz; one decay redesign.
+// the tail latency of one 64-sample block at 384 kHz; one decay redesign; one
+// reset.
 //
 // Run a Release build pinned to one core for stable figures:
 //   taskset -c 2 build/bench/corvale_engine_bench --benchmark_repetitions=5
@@ -148,6 +149,21 @@ void BM_DecayRedesign(benchmark::State& state) {
         state.SkipWithError("a decay design failed");
 }
 BENCHMARK(BM_DecayRedesign)->ComputeStatistics("min", minimum);
+
+// One engine reset: silence in every line, glides at their targets, decay
+// redesigned. After the host switches processing off, the next block does this
+// on the audio thread before its own work.
+void BM_EngineReset(benchmark::State& state) {
+    tarnwick::test::ScopedFlushDenormals ftz;
+    auto engine = makeEngine(static_cast<double>(state.range(0)));
+    for (auto _ : state) {
+        engine->reset();
+        benchmark::ClobberMemory();
+    }
+    if (!engine->prepared)
+        state.SkipWithError("the reset left the engine unprepared");
+}
+BENCHMARK(BM_EngineReset)->Arg(48000)->Arg(384000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 } // namespace
 

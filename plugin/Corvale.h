@@ -35,9 +35,9 @@ public:
     bool RestoresStateTransactionally() const override { return true; }
     bool HandlesHostBypassInternally() const override { return true; }
 
-    // [main thread, not processing] may allocate (engine preparation).
+    // [no block runs] may allocate (engine preparation).
     void OnActivate(bool active) override;
-    // [main thread, not processing]
+    // [no block runs; main or audio thread] no allocation.
     void OnReset() override;
     // [audio thread] no allocation, no lock, no throw.
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
@@ -51,7 +51,7 @@ public:
     const CorvaleBypass& GetBypassRecord() const { return mBypass; }
 
 private:
-    // [main thread, not processing] may allocate.
+    // [no block runs] may allocate.
     void prepareEngine();
     // The published values, sanitised against the engine's current targets.
     void updateEngineTargets();

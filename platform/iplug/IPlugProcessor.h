@@ -26,10 +26,12 @@ public:
     // [audio thread] no allocation, no lock. inputs/outputs: per-channel lists
     // (NChannelsConnected entries); a list or an entry in it may be null.
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
-    // [main thread, not processing] after a new processing set-up and when
-    // processing is switched off.
+    // Never while a block runs: after a new processing set-up (main thread,
+    // under the reconfiguration lock), and after processing was switched off
+    // (audio thread, at the start of the next block). No allocation.
     virtual void OnReset() {}
-    // [main thread, not processing] the host activated or deactivated the plug-in.
+    // [main thread, under the reconfiguration lock: no block runs] the host
+    // activated or deactivated the plug-in.
     virtual void OnActivate(bool /*active*/) {}
     // [audio thread] no allocation, no lock. Runs work(context): one block's
     // processing together with the 32-bit conversions around it, so that a

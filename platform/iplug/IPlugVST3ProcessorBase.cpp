@@ -21,6 +21,17 @@ float toHostFloat(double x) {
     return std::fabs(f) < FLT_MIN ? 0.0f : f;
 }
 
+template <typename Sample>
+std::uint64_t zeroChannels(Sample* const* channels, int count, int nFrames) {
+    std::uint64_t zeroed = 0;
+    for (int c = 0; c < count && channels; ++c)
+        if (Sample* dst = channels[c]) {
+            std::fill_n(dst, nFrames, Sample(0));
+            zeroed |= std::uint64_t{1} << c;
+        }
+    return zeroed;
+}
+
 } // namespace
 
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config) : IPlugProcessor(config) {
@@ -88,6 +99,13 @@ void IPlugVST3ProcessorBase::ProcessAudio(const ProcessData& data, IPlugAPIBase&
             ProcessBuffers32(data, nFrames, nIn, nOut, passThrough);
     };
     RunInProcessingMode([](void* context) { (*static_cast<decltype(work)*>(context))(); }, &work);
+}
+
+std::uint64_t IPlugVST3ProcessorBase::OutputSilence(const ProcessData& data) const {
+    const int nFrames = std::max(data.numSamples, 0);
+    const int nOut = std::clamp(data.outputs.numChannels, 0, MaxNChannels(kOutput));
+    return data.use64Bit ? zeroChannels(data.outputs.channels64, nOut, nFrames)
+                         : zeroChannels(data.outputs.channels32, nOut, nFrames);
 }
 
 void IPlugVST3ProcessorBase::ProcessBuffers64(const ProcessData& data, int nFrames, int nIn, int nOut,

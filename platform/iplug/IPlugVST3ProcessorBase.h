@@ -46,7 +46,7 @@ public:
 
     explicit IPlugVST3ProcessorBase(const Config& config);
 
-    // [main thread, not processing] may allocate. Stores the set-up and sizes
+    // [main thread, no block runs] may allocate. Stores the set-up and sizes
     // the 32-bit scratch for maxBlockSize (at most kMaxScratchFrames). The rate
     // is stored as given (the plug-in copes with an unusable one). false, with
     // nothing changed, when the scratch cannot be allocated.
@@ -60,6 +60,10 @@ public:
     // ids are ignored here (presets are applied on the main thread only).
     void ProcessParameterChanges(std::span<const ParamChangePoint> points, IPlugAPIBase& plug);
     void ProcessAudio(const ProcessData& data, IPlugAPIBase& plug);
+    // [audio thread] no allocation, no lock. Zeroes the block's output
+    // channels (at most MaxNChannels(kOutput), null ones skipped) and returns
+    // those it zeroed as bits (bit c: channel c).
+    std::uint64_t OutputSilence(const ProcessData& data) const;
 
     bool GetLastHostBypass() const { return mLastHostBypass; }
 

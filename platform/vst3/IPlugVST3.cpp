@@ -95,26 +95,51 @@ bool IPlugVST3::Terminate() {
 }
 
 bool IPlugVST3::setupProcessing(double sampleRate, int maxSamplesPerBlock, bool /*use64Bit*/) {
+    // The scratch that a running process would be using is replaced here.
+    const std::lock_guard lock(mReconfiguring);
     if (!SetupProcessing(sampleRate, maxSamplesPerBlock)) return false;
+    // A reset asked for until now is the one done here; one asked for from now
+    // on stays pending.
+    mResetPending.store(false, std::memory_order_relaxed);
     OnReset();
     return true;
 }
 
 bool IPlugVST3::setActive(bool state) {
+    const std::lock_guard lock(mReconfiguring);
     OnActivate(state);
     return true;
 }
 
 bool IPlugVST3::setProcessing(bool state) {
-    if (!state) OnReset();
+    // Hosts call this from their audio thread as well as from their main
+    // thread (Ardour 7.3 does both), so it must neither wait for the lock nor
+    // touch what process uses: switching off only records the reset, and the
+    // next process carries it out before its block.
+    if (!state) mResetPending.store(true, std::memory_order_relaxed);
     return true;
 }
 
-void IPlugVST3::process(const ProcessData& data) { Process(data, *this); }
+std::uint64_t IPlugVST3::process(const ProcessData& data) {
+    // Only tried: the audio thread never waits for a reconfiguration, it is
+    // silent for the block instead. The parameter changes touch atomics only,
+    // so the host's automation is not lost meanwhile.
+    std::unique_lock lock(mReconfiguring, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        ProcessParameterChanges(data.paramChanges, *this);
+        return OutputSilence(data);
+    }
+    if (mResetPending.exchange(false, std::memory_order_relaxed)) OnReset();
+    Process(data, *this);
+    return 0;
+}
 
 bool IPlugVST3::getState(IByteStream& stream) { return IPlugVST3State::GetState(*this, *this, stream); }
 
-bool IPlugVST3::setState(IByteStream& stream) { return IPlugVST3State::SetState(*this, *this, *this, stream); }
+bool IPlugVST3::setState(IByteStream& stream) {
+    const std::lock_guard lock(mReconfiguring);
+    return IPlugVST3State::SetState(*this, *this, *this, stream);
+}
 
 double IPlugVST3::getParamNormalized(std::uint32_t id) const {
     if (id < static_cast<std::uint32_t>(NParams())) return GetParam(static_cast<int>(id))->GetNormalized();
@@ -314,7 +339,10 @@ tresult IPlugVST3::process(Vst::ProcessData& data) {
         side(data.inputs, data.numInputs, block.inputs);
         side(data.outputs, data.numOutputs, block.outputs);
         block.paramChanges = GatherParamChanges(data.inputParameterChanges);
-        process(block);
+        const std::uint64_t silent = process(block);
+        // Set in every block: a host may hand back the flags of the last one.
+        if (data.outputs != nullptr && data.numOutputs > 0)
+            data.outputs[0].silenceFlags = silent;
         return kResultOk;
     });
 }

@@ -8,7 +8,9 @@
 #include "IPlugVST3ProcessorBase.h"
 #include "vst3/SingleComponentEffect.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,20 +42,31 @@ public:
     bool isInitialized() const { return mInitialized; }
 
     // --- Audio processor --------------------------------------------------------
-    // [main thread, not processing] may allocate. Stores the rate and the block
-    // size, sizes the 32-bit scratch, then OnReset.
+    // Hosts may call the set-up methods while another thread is inside
+    // process. setupProcessing, setActive and setState hold the
+    // reconfiguration lock for their whole call; process only tries it, and
+    // outputs silence for a block that finds it taken.
+    //
+    // [main thread] may allocate; takes the lock. Stores the rate and the
+    // block size, sizes the 32-bit scratch, then OnReset.
     bool setupProcessing(double sampleRate, int maxSamplesPerBlock, bool use64Bit);
-    // [main thread] OnActivate(state).
+    // [main thread, or the audio thread between blocks] takes the lock.
+    // OnActivate(state).
     bool setActive(bool state);
-    // [main thread] Switching processing off resets (OnReset).
+    // [either thread] neither locks nor waits. Switching processing off asks
+    // for a reset (OnReset), which the next process carries out.
     bool setProcessing(bool state);
-    // [audio thread] no allocation, no lock.
-    void process(const ProcessData& data);
+    // [audio thread] no allocation, never waits. Returns the output channels
+    // it left silent, as the host's silence flags (bit c: channel c): all it
+    // zeroed when a reconfiguration held the lock (the block's parameter
+    // changes still apply), otherwise 0.
+    std::uint64_t process(const ProcessData& data);
     std::uint32_t getTailSamples() const { return static_cast<std::uint32_t>(GetTailSize()); }
     std::uint32_t getLatencySamples() const { return static_cast<std::uint32_t>(GetLatency()); }
 
     // --- Component state ----------------------------------------------------------
-    // [main thread] The component state (IPlugVST3State).
+    // [main thread] The component state (IPlugVST3State). setState takes the
+    // reconfiguration lock, so that no block runs on half a restored state.
     bool getState(IByteStream& stream);
     bool setState(IByteStream& stream);
 
@@ -182,6 +195,8 @@ protected:
 private:
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
 
+    std::mutex mReconfiguring;
+    std::atomic<bool> mResetPending{false};
     std::vector<ParamChangePoint> mPointScratch;
     // Open editor gestures per parameter (main thread only).
     std::vector<int> mOpenUIGestures;

@@ -1,0 +1,225 @@
+// Lifecycle calls while another thread is inside process: hosts make them
+// (Ardour 7.3 calls setActive/setProcessing from its audio thread as well as
+// its main thread). The audio thread never waits and never allocates; a block
+// that meets a reconfiguration is silent and says so in its silence flags.
+
+#include "BundleFixture.h"
+
+#include "support/AllocationCounter.h"
+
+#include <atomic>
+#include <cmath>
+#include <latch>
+#include <thread>
+
+namespace vst3test {
+namespace {
+
+using tarnwick::test::AllocationCounter;
+
+class ThreadedLifecycle : public BundleTest {};
+
+// One stereo block as a host hands it over, 32- or 64-bit, with the output
+// bus's silence flags in view. Before each call the flags hold a host's
+// stale ~0 and the outputs a non-zero value, so that what process writes shows.
+class HostBlock {
+public:
+    explicit HostBlock(int32 nFrames) : frames(nFrames) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            in32[c].resize(static_cast<std::size_t>(frames));
+            out32[c].resize(static_cast<std::size_t>(frames));
+            in64[c].resize(static_cast<std::size_t>(frames));
+            out64[c].resize(static_cast<std::size_t>(frames));
+            in32Ptrs[c] = in32[c].data();
+            out32Ptrs[c] = out32[c].data();
+            in64Ptrs[c] = in64[c].data();
+            out64Ptrs[c] = out64[c].data();
+        }
+    }
+
+    // No allocation: safe inside an AllocationCounter.
+    tresult run(IAudioProcessor* processor, bool use64Bit, float input) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            std::fill(in32[c].begin(), in32[c].end(), input);
+            std::fill(in64[c].begin(), in64[c].end(), input);
+            std::fill(out32[c].begin(), out32[c].end(), 7.0f);
+            std::fill(out64[c].begin(), out64[c].end(), 7.0);
+        }
+        sixtyFour = use64Bit;
+        inBus = AudioBusBuffers{};
+        outBus = AudioBusBuffers{};
+        inBus.numChannels = outBus.numChannels = 2;
+        outBus.silenceFlags = ~uint64{0};
+        if (use64Bit) {
+            inBus.channelBuffers64 = in64Ptrs;
+            outBus.channelBuffers64 = out64Ptrs;
+        } else {
+            inBus.channelBuffers32 = in32Ptrs;
+            outBus.channelBuffers32 = out32Ptrs;
+        }
+        ProcessData data{};
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = use64Bit ? kSample64 : kSample32;
+        data.numSamples = frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        return processor->process(data);
+    }
+
+    uint64 silenceFlags() const { return outBus.silenceFlags; }
+    // Whether every output sample satisfies `test` (a double, exactly as written).
+    template <class Test>
+    bool everyOutput(Test&& test) const {
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i)
+                if (!test(sixtyFour ? out64[c][i] : static_cast<double>(out32[c][i])))
+                    return false;
+        return true;
+    }
+
+private:
+    int32 frames;
+    bool sixtyFour = false;
+    std::array<std::vector<float>, 2> in32, out32;
+    std::array<std::vector<double>, 2> in64, out64;
+    float* in32Ptrs[2];
+    float* out32Ptrs[2];
+    double* in64Ptrs[2];
+    double* out64Ptrs[2];
+    AudioBusBuffers inBus{}, outBus{};
+};
+
+bool isZero(double x) { return x == 0.0; }
+bool isFinite(double x) { return std::isfinite(x); }
+
+// A host stream whose first read waits until the test lets it go: the
+// restore that reads it holds the plug-in's reconfiguration for that long.
+class HeldStream final : public vst3host::HostObject<IBStream> {
+public:
+    explicit HeldStream(std::vector<uint8> contents) : inner(std::move(contents)) {}
+    tresult read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+        if (!held.exchange(true)) {
+            reading.count_down();
+            release.wait();
+        }
+        return inner.read(buffer, numBytes, numBytesRead);
+    }
+    tresult write(void*, int32, int32*) override { return kResultFalse; }
+    tresult seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult tell(int64*) override { return kResultFalse; }
+
+    std::latch reading{1};
+    std::latch release{1};
+
+private:
+    vst3host::MemoryStream inner;
+    std::atomic<bool> held{false};
+};
+
+// While a restore holds the reconfiguration, blocks come out silent, flagged
+// silent and without an allocation, and setProcessing(0) from the audio thread
+// returns at once; the reset it asked for is done by the next block.
+TEST_F(ThreadedLifecycle, BlocksDuringARestoreAreSilentAndTheResetAskedMeanwhileFollows) {
+    auto plug = makeInstance();
+    plug->start(48000, 256, kSample32, 2, 2);
+    HostBlock block(256);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk); // a reverb tail to be cut
+
+    HeldStream stream(encodeState(kHall, 0));
+    std::atomic<tresult> restored{kNotInitialized};
+    std::thread mainThread([&] { restored = plug->component->setState(&stream); });
+    stream.reading.wait();
+    for (bool use64Bit : {false, true}) {
+        SCOPED_TRACE(use64Bit ? "64-bit" : "32-bit");
+        AllocationCounter allocations;
+        EXPECT_EQ(block.run(plug->processor, use64Bit, 0.5f), kResultOk);
+        EXPECT_EQ(allocations.allocations(), 0u);
+        EXPECT_TRUE(block.everyOutput(isZero));
+        EXPECT_EQ(block.silenceFlags(), 0b11u);
+    }
+    EXPECT_EQ(plug->processor->setProcessing(0), kResultOk); // would hang here if it waited
+    stream.release.count_down();
+    mainThread.join();
+    EXPECT_EQ(restored.load(), kResultOk);
+    EXPECT_EQ(decodeState(componentState(plug->component))->values, kHall);
+
+    ASSERT_EQ(plug->processor->setProcessing(1), kResultOk);
+    ASSERT_EQ(block.run(plug->processor, false, 0.0f), kResultOk);
+    EXPECT_TRUE(block.everyOutput(isZero)) << "the tail survived the reset";
+    EXPECT_EQ(block.silenceFlags(), 0u) << "a processed block is not flagged silent";
+    ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk);
+    EXPECT_FALSE(block.everyOutput(isZero));
+}
+
+// A storm: the host's audio thread processes 32- and 64-bit blocks and now
+// and then switches processing off and on, while its main thread sets up
+// (new block sizes, so new 32-bit scratch, and new rates), activates,
+// restores and deactivates. Clean under ThreadSanitizer and AddressSanitizer;
+// the audio thread allocates nothing, and a block is either processed or
+// entirely silent.
+TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
+    auto plug = makeInstance();
+    plug->start(48000, 512, kSample32, 2, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> silentBlocks{0};
+    std::atomic<std::size_t> audioAllocations{0};
+    std::atomic<bool> outputsSound{true};
+
+    std::thread audio([&] {
+        HostBlock block(512);
+        for (int n = 0; !done.load(); ++n) {
+            std::size_t allocated = 0;
+            {
+                AllocationCounter allocations;
+                block.run(plug->processor, n % 4 == 3, 0.25f);
+                if (n % 16 == 15)
+                    plug->processor->setProcessing(n % 32 == 15 ? 0 : 1);
+                allocated = allocations.allocations();
+            }
+            audioAllocations += allocated;
+            if (block.silenceFlags() != 0) {
+                ++silentBlocks;
+                if (block.silenceFlags() != 0b11u || !block.everyOutput(isZero))
+                    outputsSound = false;
+            } else if (!block.everyOutput(isFinite)) {
+                outputsSound = false;
+            }
+            blocks.store(n + 1);
+        }
+    });
+
+    const int32 blockSizes[] = {64, 512, 4096, 100000};
+    const double rates[] = {48000, 44100, 96000};
+    // Until both sides have done enough to overlap many times. A new rate
+    // prepares the engine anew, which takes long: only every fourth round.
+    for (int i = 0; i < 40 || blocks.load() < 300; ++i) {
+        ProcessSetup setup{kRealtime, kSample32, blockSizes[i % 4], rates[(i / 4) % 3]};
+        EXPECT_EQ(plug->processor->setupProcessing(setup), kResultOk);
+        EXPECT_EQ(plug->component->setActive(1), kResultOk);
+        EXPECT_EQ(plug->processor->setProcessing(1), kResultOk);
+        vst3host::MemoryStream state(encodeState(i % 2 ? kHall : kDefaults, static_cast<uint32>(i % 5 == 0)));
+        EXPECT_EQ(plug->component->setState(&state), kResultOk);
+        if (i % 3 == 2) {
+            EXPECT_EQ(plug->processor->setProcessing(0), kResultOk);
+            EXPECT_EQ(plug->component->setActive(0), kResultOk);
+        }
+    }
+    done.store(true);
+    audio.join();
+
+    EXPECT_EQ(audioAllocations.load(), 0u);
+    EXPECT_TRUE(outputsSound.load()) << "a block was neither silent and flagged nor finite";
+    RecordProperty("blocks", blocks.load());
+    RecordProperty("silentBlocks", silentBlocks.load());
+    // Still in working order.
+    HostBlock block(512);
+    ASSERT_EQ(block.run(plug->processor, false, 0.25f), kResultOk);
+    EXPECT_EQ(block.silenceFlags(), 0u);
+    EXPECT_FALSE(block.everyOutput(isZero));
+}
+
+} // namespace
+} // namespace vst3test

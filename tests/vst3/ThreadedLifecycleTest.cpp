@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <latch>
 #include <thread>
@@ -188,14 +189,21 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
                 outputsSound = false;
             }
             blocks.store(n + 1);
+            // A host's audio thread waits for its next period; one that came
+            // straight back could keep the main thread from ever getting the
+            // lock, which no host does.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
 
     const int32 blockSizes[] = {64, 512, 4096, 100000};
     const double rates[] = {48000, 44100, 96000};
-    // Until both sides have done enough to overlap many times. A new rate
-    // prepares the engine anew, which takes long: only every fourth round.
-    for (int i = 0; i < 40 || blocks.load() < 300; ++i) {
+    // At least 40 rounds, and until many blocks have been processed and many
+    // have met a reconfiguration (bounded, should the scheduler never let them
+    // overlap). A new rate prepares the engine anew, which takes long: only
+    // every fourth round.
+    const auto overlapped = [&] { return blocks.load() - silentBlocks.load() >= 100 && silentBlocks.load() >= 20; };
+    for (int i = 0; i < 40 || (!overlapped() && i < 5000); ++i) {
         ProcessSetup setup{kRealtime, kSample32, blockSizes[i % 4], rates[(i / 4) % 3]};
         EXPECT_EQ(plug->processor->setupProcessing(setup), kResultOk);
         EXPECT_EQ(plug->component->setActive(1), kResultOk);
@@ -206,12 +214,14 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
             EXPECT_EQ(plug->processor->setProcessing(0), kResultOk);
             EXPECT_EQ(plug->component->setActive(0), kResultOk);
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // the host's main thread does other work too
     }
     done.store(true);
     audio.join();
 
     EXPECT_EQ(audioAllocations.load(), 0u);
     EXPECT_TRUE(outputsSound.load()) << "a block was neither silent and flagged nor finite";
+    EXPECT_TRUE(overlapped()) << blocks.load() << " blocks, " << silentBlocks.load() << " of them silent";
     RecordProperty("blocks", blocks.load());
     RecordProperty("silentBlocks", silentBlocks.load());
     // Still in working order.

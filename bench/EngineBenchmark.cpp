@@ -160,7 +160,7 @@ void BM_EngineReset(benchmark::State& state) {
         engine->reset();
         benchmark::ClobberMemory();
     }
-    if (!engine->prepared)
+    if (!engine->isPrepared())
         state.SkipWithError("the reset left the engine unprepared");
 }
 BENCHMARK(BM_EngineReset)->Arg(48000)->Arg(384000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);

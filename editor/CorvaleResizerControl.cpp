@@ -141,6 +141,10 @@ void IRasterScaleCornerDragControl::Draw(IGraphics& g) {
 }
 
 void CorvaleResizerControl::Draw(IGraphics& g) {
+    // The tile the grip sits on is the hit square itself, so what looks
+    // pressable is exactly what takes the press at every draw scale.
+    g.FillRect(kTileColor, GetHitRect(), nullptr);
+
     IRasterScaleCornerDragControl::Draw(g);
     const float s = g.GetDrawScale();
     // Above scale 1 the strokes keep their size on screen, at or below it

@@ -66,12 +66,15 @@ private:
     IText mScaledLabelText;  // mLabelText at 12 points on screen, kept current by UpdateGeometry
 };
 
-// The editor's corner control: two engraved diagonal strokes on top of the
-// base drawing.
+// The editor's corner control: a plain tile a shade lighter than the panel,
+// exactly the hit square, under the base drawing, and two engraved diagonal
+// strokes on top of it.
 class CorvaleResizerControl : public IRasterScaleCornerDragControl {
 public:
     using IRasterScaleCornerDragControl::IRasterScaleCornerDragControl;
     void Draw(IGraphics& g) override;
+
+    static constexpr IColor kTileColor{255, 42, 44, 39};
 };
 
 }  // namespace iplug::igraphics

@@ -1,5 +1,6 @@
 // The corner scale control: its snap rule, geometry, drag, release, double-
 // click and label, inside the whole editor on the headless back end.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace corvale_test {
 namespace {
 
 using ig::CorvaleResizerControl;
+using ig::IColor;
 using ig::IMouseMod;
 using ig::IRECT;
 
@@ -73,6 +75,55 @@ TEST_F(CorvaleResizer, GeometryKeepsItsSizeOnScreen) {
         EXPECT_EQ(Corner().GetTargetRECT(), c.area);
         EXPECT_TRUE(Corner().IsHit(c.hit.L, c.hit.T));
         EXPECT_FALSE(Corner().IsHit(c.hit.L - 0.01f, c.hit.T));  // the label area takes no mouse
+    }
+}
+
+// What looks pressable is what takes the press: at every draw scale, a press
+// on any pixel the drawn tile fully covers starts a drag-resize, and a press
+// on any pixel of bare panel around it does not. The tile is found from the
+// pixels alone (its own colour, in an editor without art); its anti-aliased
+// edge pixels and the grip strokes on it are not judged.
+TEST_F(CorvaleResizer, DrawnTileIsExactlyWhereThePressHitsTheGrip) {
+    const IColor background(255, 29, 30, 27);
+    for (const float s : {0.5f, 0.75f, 1.f, 1.25f, 1.5f, 2.f, 4.f}) {
+        SCOPED_TRACE(s);
+        ui.Resize(720, 464, s, false);
+        ui.RenderFrame();
+        const int w = ui.WindowWidth(), h = ui.WindowHeight();
+        int left = w, top = h, right = -1, bottom = -1, tilePixels = 0;
+        for (int y = h / 2; y < h; ++y)
+            for (int x = w / 2; x < w; ++x)
+                if (ui.GetPixel(x, y) == CorvaleResizerControl::kTileColor) {
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x), bottom = std::max(bottom, y);
+                    ++tilePixels;
+                }
+        ASSERT_GT(tilePixels, 0) << "no tile drawn";
+        EXPECT_NEAR(right - left, bottom - top, 1) << "not square";
+
+        int pressesOnTile = 0, pressesBeside = 0;
+        for (int y = std::max(0, top - 12); y < std::min(h, bottom + 13); ++y) {
+            for (int x = std::max(0, left - 12); x < std::min(w, right + 13); ++x) {
+                const IColor p = ui.GetPixel(x, y);
+                const bool inBox = x >= left && x <= right && y >= top && y <= bottom;
+                const bool onTile = p == CorvaleResizerControl::kTileColor || (inBox && p != background);
+                if (!onTile && p != background) continue;  // an edge pixel or something else drawn
+                ui.MouseDown(x + 0.5, y + 0.5);
+                const bool hit = ui.mDragResizeInProgress;
+                ui.MouseUp(x + 0.5, y + 0.5);
+                if (onTile) {
+                    ++pressesOnTile;
+                    EXPECT_TRUE(hit) << "tile pixel " << x << ", " << y << " does not take the press";
+                } else {
+                    ++pressesBeside;
+                    EXPECT_FALSE(hit) << "panel pixel " << x << ", " << y << " starts a drag-resize";
+                }
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+        EXPECT_GT(pressesBeside, 0);
+        EXPECT_GE(pressesOnTile, tilePixels);
+        EXPECT_EQ(ui.GetDrawScale(), s);  // presses without motion scale nothing
     }
 }
 

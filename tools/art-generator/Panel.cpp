@@ -1,8 +1,8 @@
 // The 720 x 464 panel behind the knobs: a dark anodised plate with a brushed
 // grain, a header with the wordmark, two recessed trays for the knob rows,
-// scale ticks around every knob, the knob names (the knobs draw no labels),
-// a recessed box under each value read-out and a plain corner for the scale
-// grip.
+// scale ticks around every knob, the knob names (the knobs draw no labels)
+// and a recessed box under each value read-out. The scale grip draws its own
+// tile: it keeps its size on screen, which a tile in the panel cannot.
 #include "ArtCommon.h"
 #include "CorvaleControls.h"
 #include "CorvaleParams.h"
@@ -43,9 +43,6 @@ KnobArt knobArt(std::size_t paramIdx) {
             {box.L, box.T, box.R, box.B},
             row.largeKnob};
 }
-
-// The corner the scale grip draws on.
-constexpr double kGripLeft = 680, kGripTop = 424;
 
 constexpr double kHeaderBottom = 60;
 
@@ -116,6 +113,14 @@ void drawTray(cairo_t* cr, double x0, double y0, double x1, double y1) {
     cairo_set_line_width(cr, 0.5);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.55);
     cairo_stroke(cr);
+}
+
+// The tray of Low Decay and High Decay: centred on the midpoint of the two
+// knobs, keeping the gap to the left tray (which ends at 402).
+void drawUpperRightTray(cairo_t* cr) {
+    const double centre = (knobArt(std::size_t(kLowDecay)).cx + knobArt(std::size_t(kHighDecay)).cx) / 2.0;
+    constexpr double left = 410;
+    drawTray(cr, left, 68, 2.0 * centre - left, 252);
 }
 
 void drawScrew(cairo_t* cr, double x, double y) {
@@ -257,22 +262,6 @@ void drawName(cairo_t* cr, const KnobArt& knob) {
     showCentred(cr, knob.name, knob.nameX, knob.nameBaseline, 0.4);
 }
 
-// Plain and a shade lighter than the plate, so the grip's dark strokes read.
-void drawGripCorner(cairo_t* cr) {
-    const double radius = 8;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, kGripLeft + radius, kGripTop + radius, radius, std::numbers::pi, 1.5 * std::numbers::pi);
-    cairo_line_to(cr, kWidthUnits, kGripTop);
-    cairo_line_to(cr, kWidthUnits, kHeightUnits);
-    cairo_line_to(cr, kGripLeft, kHeightUnits);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-    cairo_set_line_width(cr, 1.0);
-    cairo_stroke_preserve(cr);
-    setColour(cr, rgb255(42, 44, 39));
-    cairo_fill(cr);
-}
-
 // A quiet line of type along the foot of the plate.
 void drawFooter(cairo_t* cr) {
     selectFont(cr, Font::Medium, 7.5);
@@ -308,7 +297,7 @@ void drawPanel(const std::string& path) {
     drawPlate(cr, surface);
     drawHeader(cr);
     drawTray(cr, 14, 68, 402, 252);
-    drawTray(cr, 410, 68, 706, 252);
+    drawUpperRightTray(cr);
     drawTray(cr, 14, 258, 706, 416);
     for (std::size_t i = 0; i < corvale_bitmap::kControls.size(); ++i) {
         const KnobArt knob = knobArt(i);
@@ -317,7 +306,6 @@ void drawPanel(const std::string& path) {
         drawName(cr, knob);
     }
     drawFooter(cr);
-    drawGripCorner(cr);
     drawEdge(cr);
 
     cairo_destroy(cr);

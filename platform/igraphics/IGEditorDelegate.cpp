@@ -26,8 +26,11 @@ void* IGEditorDelegate::OpenWindow(void* parent) {
 void IGEditorDelegate::CloseWindow() {
   if (!mGraphics) return;
   // A drag still in progress must not leave the host's gesture open or the
-  // pointer hidden once its control is gone.
+  // pointer hidden once its control is gone. A corner drag ends as its
+  // release would, at the snapped scale, so that the editor reopens at a
+  // listed step; the host's view is going away and is not asked to follow.
   mGraphics->ReleaseMouseCapture();
+  mGraphics->FinishDragResize(false);
   mGraphics->CancelTextEntry();
   RememberEditorSize(mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale());
   mGraphics->CloseWindow();

@@ -224,6 +224,12 @@ void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points) {
     EndGestures(*c);
   }
 
+  FinishDragResize(true);
+
+  if (points.size() == 1 && points[0].ms.touchID == 0) UpdateMouseOver(points[0].x, points[0].y, points[0].ms);
+}
+
+void IGraphics::FinishDragResize(bool needsPlatformResize) {
   if (mDragResizeInProgress) {
     EndDragResize();
     mDragResizeShiftHeld = false;
@@ -234,11 +240,9 @@ void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points) {
     mPendingDrawScale = 0.f;
     mDragResizeInProgress = true;
     mDragResizeShiftHeld = false;
-    Resize(mWidth, mHeight, pending, true);
+    Resize(mWidth, mHeight, pending, needsPlatformResize);
     EndDragResize();
   }
-
-  if (points.size() == 1 && points[0].ms.touchID == 0) UpdateMouseOver(points[0].x, points[0].y, points[0].ms);
 }
 
 void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points) {
@@ -309,9 +313,36 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
   mTextEntryControl = &control;
   mTextEntryValIdx = valIdx;
   mTextEntryBounds = bounds;
-  mTextEntryString = str;
-  CreatePlatformTextEntry(text, bounds, control.GetTextEntryLength(), str);
+  mTextEntryStyle = text;
+  mTextEntryMaxLength = std::max(1, control.GetTextEntryLength());
+  mTextEntryString = str.substr(0, std::size_t(mTextEntryMaxLength));
+  mTextEntrySelected = true;
+  CreatePlatformTextEntry(text, bounds, mTextEntryMaxLength, str);
   control.SetDirty(false);
+}
+
+bool IGraphics::TextEntryKey(char c, int virtualKey) {
+  if (!mTextEntryControl) return false;
+  switch (virtualKey) {
+    case kKeyReturn: {
+      const std::string text = mTextEntryString;  // completing clears the entry's own copy
+      SetControlValueAfterTextEdit(text);
+      return true;
+    }
+    case kKeyEscape: CancelTextEntry(); return true;
+    case kKeyBackspace:
+      if (mTextEntrySelected) mTextEntryString.clear();
+      else if (!mTextEntryString.empty()) mTextEntryString.pop_back();
+      break;
+    default:
+      if (!TextEntryAcceptsChar(c)) return false;
+      if (mTextEntrySelected) mTextEntryString.clear();
+      if (int(mTextEntryString.size()) < mTextEntryMaxLength) mTextEntryString.push_back(c);
+      break;
+  }
+  mTextEntrySelected = false;
+  mTextEntryControl->SetDirty(false);
+  return true;
 }
 
 void IGraphics::SetControlValueAfterTextEdit(const std::string& str) {

@@ -51,9 +51,11 @@ public:
   bool IsCursorHidden() const { return mCursorHidden; }
   // Keys and wheel turns that reach the host instead of the view and that the
   // host passes on. key: the character, 0 for none. True: consumed (only
-  // while typed entry is open).
+  // while typed entry is open): the key edits the entry (TextEntryKey).
   enum EHostKey { kKeyNone = 0, kKeyReturn = 1, kKeyEscape = 2, kKeyBackspace = 3 };
-  virtual bool OnHostKey(char16_t key, int hostKey) { (void)key, (void)hostKey; return false; }
+  virtual bool OnHostKey(char16_t key, int hostKey) {
+    return TextEntryKey(key > 0 && key < 128 ? char(key) : '\0', hostKey);
+  }
   virtual void OnHostWheel(float distance) { (void)distance; }
   ECursor GetMouseCursor() const { return mCursor; }
 
@@ -81,6 +83,10 @@ public:
   void OnDragResize(float x, float y);
   // Ends a drag-resize: clears the flag, rescales and redraws every control.
   void EndDragResize();
+  // The end of a release: ends a drag-resize in progress, then applies the
+  // scale its control left pending (asking the host to follow when
+  // needsPlatformResize).
+  void FinishDragResize(bool needsPlatformResize);
 
   // A drag-resize is in progress (set by the control that starts one).
   bool mDragResizeInProgress = false;
@@ -128,15 +134,28 @@ public:
   IControl* GetMouseControl(float x, float y) const;
 
   // ---- typed entry
-  // Opens typed entry for control's value valIdx over bounds (design units).
+  // The entry field is drawn by the toolkit over the control, after every
+  // control: the entry's fill, an outline and the text in the entry's text
+  // colour, and a caret after the text. It opens with its text selected (drawn
+  // on a tinted band): the first character typed replaces it.
+  //
+  // Opens typed entry for control's value valIdx over bounds (design units),
+  // at most control.GetTextEntryLength() characters.
   void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const std::string& str,
                        int valIdx);
   // Completes the open entry with str; the control parses it.
   void SetControlValueAfterTextEdit(const std::string& str);
   void CancelTextEntry();
+  // One key for the open entry: Return completes it with the text typed,
+  // Escape cancels it, Backspace deletes (the whole text while it is
+  // selected), an accepted character is added up to the length limit. False
+  // when no entry is open or the key is not one of these.
+  bool TextEntryKey(char c, int virtualKey);
   IControl* GetControlInTextEntry() const { return mTextEntryControl; }
+  // The entry's text as typed so far.
   const std::string& GetTextEntryString() const { return mTextEntryString; }
   const IRECT& GetTextEntryBounds() const { return mTextEntryBounds; }
+  bool GetTextEntrySelected() const { return mTextEntrySelected; }
   // What the numeric entry field accepts: "0123456789.-+".
   static bool TextEntryAcceptsChar(char c);
 
@@ -203,9 +222,6 @@ protected:
   }
   virtual void RemovePlatformTextEntry() {}
   virtual void ApplyCursor(ECursor cursor) { (void)cursor; }
-  // Drawn after the controls inside every Draw, clipped to the redrawn area:
-  // what the platform shows over the editor (its typed-entry field).
-  virtual void DrawPlatformOverlay() {}
   virtual void ApplyCursorHidden(bool hidden) { (void)hidden; }
   // Recreates the surface for the current size and scale, everything dirty.
   void DrawResize();
@@ -222,6 +238,8 @@ private:
   void EndGestures(const IControl& control);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   void SetSourceColor(const IColor& color, const IBlend* blend);
+  // The open entry field, over the controls (inside Draw).
+  void DrawTextEntry();
   void RoundRectPath(const IRECT& r, float radius);
 
   int mWidth, mHeight, mFPS;
@@ -243,7 +261,10 @@ private:
   IControl* mTextEntryControl = nullptr;
   int mTextEntryValIdx = 0;
   IRECT mTextEntryBounds;
+  IText mTextEntryStyle;
   std::string mTextEntryString;
+  int mTextEntryMaxLength = 0;
+  bool mTextEntrySelected = false;
 
   std::string mBundleID, mAppGroupID;
   ResourceFolders mResourceFolders;

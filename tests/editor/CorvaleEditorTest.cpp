@@ -109,6 +109,32 @@ TEST_F(CorvaleEditor, AnInstanceReopensAtItsLastScaleAndANewOneAtOneHundredPerce
     EXPECT_EQ(other.Open().GetDrawScale(), 1.f);
 }
 
+// Closed by the host in the middle of a corner drag, the editor remembers the
+// step the release would have snapped to, not the scale the drag reached.
+TEST(CorvaleEditorClose, ClosingMidCornerDragReopensAtTheSnappedStep) {
+    const struct {
+        double dx, dy;
+        float reached, reopened;
+    } cases[] = {{262, 200, 1.3742857f, 1.25f}, {270, 250, 1.3857143f, 1.5f}, {-280, -180, 0.6f, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reached);
+        CorvaleEditorTestHost host;
+        ig::IGraphicsHeadless& ui = host.Open();
+        ui.MouseDown(700, 450);
+        ui.MouseDragScreen(700 + c.dx, 450 + c.dy);
+        ASSERT_EQ(ui.GetDrawScale(), c.reached);
+        host.CloseWindow();  // the button is still down
+        EXPECT_EQ(host.GetEditorScale(), c.reopened);
+
+        ig::IGraphicsHeadless& reopened = host.Open();
+        EXPECT_EQ(reopened.GetDrawScale(), c.reopened);
+        EXPECT_EQ(reopened.WindowWidth(), int(720 * c.reopened));
+        EXPECT_FALSE(reopened.mDragResizeInProgress);
+        EXPECT_EQ(reopened.mPendingDrawScale, 0.f);
+        host.CloseWindow();
+    }
+}
+
 // Without any art the surface is the background colour, and the knobs and the
 // corner control still work.
 TEST(CorvaleEditorWithoutArtDeathTest, ShowsTheBackgroundAndStillWorks) {

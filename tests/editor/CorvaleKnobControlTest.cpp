@@ -2,12 +2,14 @@
 // typed entry and the hover outline. The editor runs on the headless back end
 // with test filmstrips whose frame f is coloured RGB(f, 255 - f, 128).
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
 #include "CorvaleKnobControl.h"
 #include "IParam.h"
+#include "support/TypedEntryPixels.h"
 
 namespace corvale_test {
 namespace {
@@ -144,23 +146,57 @@ TEST_F(CorvaleKnob, DragFromTheValueBoxIsOneGestureAndReleaseSendsNothing) {
     EXPECT_GT(Value(kDecay), 2.0);
 }
 
-TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensTypedEntryWithoutTheReadOut) {
+// Open, the field reads as an input at every scale: an outline and text in the
+// entry's text colour on the entry's fill, and a caret, one pixel column per
+// unit wide, a gap after the text. The read-out's unit is gone, the opening
+// text is shown selected (no plain fill between its glyphs), and typing
+// replaces it.
+TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
     const IRECT& box = corvale_bitmap::kControls[kDecay].valueRect;
-    ui.RenderFrame();
-    const auto creamPixels = [&] {
-        int n = 0;
-        for (float y = box.T + 2.f; y < box.B - 2.f; y += 1.f)
-            for (float x = box.L + 2.f; x < box.R - 2.f; x += 1.f) n += PixelAt(x, y).R > 150;
-        return n;
-    };
-    EXPECT_GT(creamPixels(), 0);
-    ui.MouseDown(box.MW(), box.MH(), {}, 2);
-    ASSERT_TRUE(ui.TextEntryOpen());
-    EXPECT_EQ(ui.GetControlInTextEntry(), &Knob(kDecay));
-    EXPECT_EQ(ui.GetTextEntryString(), "2.00");
-    EXPECT_EQ(ui.GetTextEntryBounds(), box);
-    ui.RenderFrame();
-    EXPECT_EQ(creamPixels(), 0);
+    const auto packed = [](const IColor& c) { return std::uint32_t(c.R << 16 | c.G << 8 | c.B); };
+    const IColor entryFill(255, 14, 18, 13), entryInk(255, 234, 231, 211);
+    for (const float s : {1.f, 2.f}) {
+        SCOPED_TRACE(s);
+        ui.Resize(ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight, s, false);
+        const auto look = [&] {
+            ui.RenderFrame();
+            return typed_entry::Inspect([&](int x, int y) { return packed(ui.GetPixel(x, y)); }, int(box.L * s),
+                                        int(box.T * s), int(box.R * s), int(box.B * s), int(std::ceil(3 * s)),
+                                        packed(entryInk), packed(entryFill));
+        };
+        const typed_entry::Look readOut = look();
+        EXPECT_FALSE(readOut.outline);  // the bare panel: no art in this editor
+        EXPECT_LT(readOut.caretHeight, 0.5 * 22 * s);  // the unit "s" is the rightmost glyph, no bar
+
+        ui.MouseDown(box.MW() * s, box.MH() * s, {}, 2);
+        ASSERT_TRUE(ui.TextEntryOpen());
+        EXPECT_EQ(ui.GetControlInTextEntry(), &Knob(kDecay));
+        EXPECT_EQ(ui.GetTextEntryString(), "2.00");
+        EXPECT_EQ(ui.GetTextEntryBounds(), box);
+        const typed_entry::Look opened = look();
+        EXPECT_TRUE(opened.outline);
+        EXPECT_TRUE(opened.filled);
+        EXPECT_GT(opened.textColumns, int(20 * s));
+        EXPECT_EQ(opened.caretWidth, int(s));
+        EXPECT_GE(opened.caretHeight, int(0.6 * 22 * s));
+        EXPECT_EQ(opened.fillBetweenGlyphs, 0);  // selected
+        // "2.00", as the read-out showed it before its unit, which gave way to the caret.
+        EXPECT_NEAR(opened.textColumns, readOut.textColumns, s + 1);
+
+        EXPECT_TRUE(ui.OnHostKey(u'7', ig::IGraphics::kKeyNone));
+        EXPECT_TRUE(ui.OnHostKey(u'.', ig::IGraphics::kKeyNone));
+        EXPECT_TRUE(ui.OnHostKey(u'5', ig::IGraphics::kKeyNone));
+        EXPECT_EQ(ui.GetTextEntryString(), "7.5");
+        const typed_entry::Look typed = look();
+        EXPECT_TRUE(typed.outline);
+        EXPECT_EQ(typed.caretWidth, int(s));
+        EXPECT_GT(typed.fillBetweenGlyphs, 0);  // no longer selected
+        EXPECT_LT(typed.textColumns, opened.textColumns);
+
+        EXPECT_TRUE(ui.OnHostKey(u'\0', ig::IGraphics::kKeyEscape));
+        EXPECT_FALSE(ui.TextEntryOpen());
+        EXPECT_FALSE(look().outline);
+    }
     EXPECT_TRUE(host.events.empty());
 }
 

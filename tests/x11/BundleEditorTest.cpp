@@ -14,6 +14,7 @@
 
 #include "EditorHost.h"
 #include "XvfbSession.h"
+#include "support/TypedEntryPixels.h"
 #include "vst3host/HostObjects.h"
 
 namespace x11test {
@@ -151,6 +152,47 @@ TEST_F(BundleEditor, KnobDragIsOneGestureThatMovesTheParameter) {
   EXPECT_GE(instance->handler.performs, 1);
   EXPECT_EQ(instance->handler.ends, 1);
   EXPECT_GT(instance->controller->getParamNormalized(0), before);
+}
+
+// The typed-entry field in the real window reads as an input: outline, fill
+// and text in the entry's colours, the opening text selected, a caret after
+// the text; typing replaces the text and the caret follows it.
+TEST_F(BundleEditor, TypedEntryFieldShowsOutlineCaretAndSelection) {
+  Open();
+  constexpr std::uint32_t kEntryFill = 0x0E120D, kEntryInk = 0xEAE7D3;
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    host->HostResize(720 * scale, 464 * scale);
+    Frames();
+    // Pre-delay's value box (73, 382, 157, 404), in window pixels.
+    const int left = 73 * scale, top = 382 * scale, right = 157 * scale, bottom = 404 * scale;
+    const auto look = [&] {
+      int w = 0, h = 0;
+      const std::vector<std::uint32_t> shot = host->Capture(host->ChildWindow(), w, h);
+      return typed_entry::Inspect(
+          [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h ? shot[std::size_t(y * w + x)] : 0u; }, left,
+          top, right, bottom, 3 * scale, kEntryInk, kEntryFill);
+    };
+    Pointer(At((left + right) / 2, (top + bottom) / 2) + " click --repeat 2 --delay 60 1");
+    Pointer(At(2500, 1900));  // away: no hover outline
+    const typed_entry::Look opened = look();
+    EXPECT_TRUE(opened.outline);
+    EXPECT_TRUE(opened.filled);
+    EXPECT_GT(opened.textColumns, 20 * scale);
+    EXPECT_EQ(opened.caretWidth, scale);
+    EXPECT_GE(opened.caretHeight, 13 * scale);
+    EXPECT_EQ(opened.fillBetweenGlyphs, 0);  // selected
+
+    Pointer("type 62.5");
+    const typed_entry::Look typed = look();
+    EXPECT_TRUE(typed.outline);
+    EXPECT_EQ(typed.caretWidth, scale);
+    EXPECT_GT(typed.fillBetweenGlyphs, 0);
+
+    Pointer("key Return");
+    EXPECT_FALSE(look().outline);
+    EXPECT_NEAR(instance->controller->getParamNormalized(0), 62.5 / 200.0, 1e-9);
+  }
 }
 
 TEST_F(BundleEditor, ReopeningKeepsSizeAndScaleAndClosingMidDragEndsTheGesture) {

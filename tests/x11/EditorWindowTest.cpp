@@ -307,18 +307,19 @@ TEST_F(EditorWindow, ClosingMidDragEndsTheGestureAndReopeningKeepsSizeAndScale) 
   EXPECT_FALSE(UI()->IsCursorHidden());
 }
 
-TEST_F(EditorWindow, ClosingMidCornerDragLeavesNoGrabAndRemembersTheScaleReached) {
+TEST_F(EditorWindow, ClosingMidCornerDragLeavesNoGrabAndRemembersTheSnappedScale) {
   Open();
   Pointer(At(710, 455) + " mousedown 1");
   Pointer(At(810, 555));
   ASSERT_TRUE(UI()->mDragResizeInProgress);
+  ASSERT_FLOAT_EQ(UI()->GetDrawScale(), 810.f / 710.f);
   host->Close();
   Xdotool("mouseup 1");
-  EXPECT_FLOAT_EQ(plug.GetEditorScale(), 810.f / 710.f);
+  EXPECT_FLOAT_EQ(plug.GetEditorScale(), 1.25f);  // where the release would have snapped
   Open();
-  ExpectChildSize(821, 529);
+  ExpectChildSize(900, 580);
   // Nothing of the old drag survives: a knob drag works as a plain drag.
-  Pointer(At(kKnobCentreX * 810.f / 710.f, kKnobCentreY * 810.f / 710.f) + " mousedown 1");
+  Pointer(At(kKnobCentreX * 1.25f, kKnobCentreY * 1.25f) + " mousedown 1");
   Pointer("mousemove_relative -- 0 -30 mouseup 1");
   EXPECT_EQ(plug.begins, 1);
   EXPECT_EQ(plug.ends, 1);

@@ -117,12 +117,51 @@ void IGraphics::Draw(const IRECT& rect) {
       c->Draw(*this);
       cairo_restore(cr);
     }
-    DrawPlatformOverlay();
+    DrawTextEntry();
     mContext = nullptr;
     cairo_destroy(cr);
     cairo_surface_flush(mSurface);
   }
   for (auto& c : mControls) c->ClearDirty();
+}
+
+void IGraphics::DrawTextEntry() {
+  if (!mTextEntryControl || !mContext) return;
+  const IRECT& box = mTextEntryBounds;
+  const IColor& fill = mTextEntryStyle.mTextEntryBGColor;
+  const IColor& ink = mTextEntryStyle.mTextEntryFGColor;
+  // Edges, caret and band fall on whole device pixels, so that they stay
+  // crisp lines at every scale; the outline is one design unit wide.
+  const double s = double(mDrawScale) * double(GetPlatformWindowScale());
+  const auto snap = [s](double v) { return float(std::round(v * s) / s); };
+  const float unit = std::max(1.f, snap(1.0));
+
+  FillRect(fill, box);
+  const IRECT inside(snap(box.L + 1.0), snap(box.T + 1.0), snap(box.R - 1.0), snap(box.B - 1.0));
+  cairo_save(mContext);
+  SetSourceColor(ink, nullptr);
+  RoundRectPath(IRECT(inside.L + unit / 2.f, inside.T + unit / 2.f, inside.R - unit / 2.f, inside.B - unit / 2.f),
+                3.f);
+  cairo_set_line_width(mContext, unit);
+  cairo_stroke(mContext);
+  cairo_restore(mContext);
+
+  IText text = mTextEntryStyle;
+  text.mFGColor = ink;
+  const char* str = mTextEntryString.c_str();
+  IRECT line = box;
+  MeasureText(text, str, line);
+  // The text line, less a margin, within the outline.
+  const float top = std::max(snap(box.MH() - 0.36 * double(text.mSize)), inside.T + 2.f * unit);
+  const float bottom = std::min(snap(box.MH() + 0.36 * double(text.mSize)), inside.B - 2.f * unit);
+  if (mTextEntrySelected && !mTextEntryString.empty()) {
+    const IColor band(80, ink.R, ink.G, ink.B);
+    FillRect(band, IRECT(snap(line.L - 1.0), top - unit, snap(line.R + 1.0), bottom + unit));
+  }
+  DrawText(text, str, box);
+  // The caret after the text (in the middle of an empty field), a gap away.
+  const float caretX = mTextEntryString.empty() ? snap(box.MW()) : snap(line.R + 1.5);
+  FillRect(ink, IRECT(caretX, top, std::min(caretX + unit, inside.R - unit), bottom));
 }
 
 void IGraphics::SetSourceColor(const IColor& color, const IBlend* blend) {

@@ -181,7 +181,6 @@ void IGraphicsLinux::Teardown() {
   mWindow = 0;
   mDisplay = nullptr;
   mButtonsDown = 0;
-  mEntryOpen = false;
 }
 
 // ---- events
@@ -217,10 +216,10 @@ void IGraphicsLinux::HandleEvent(XEvent& event) {
       }
       if (e.button != Button1 && e.button != Button3) break;  // 6/7: horizontal wheel, ignored
       // A press outside the entry field completes the entry first.
-      if (mEntryOpen) {
+      if (GetControlInTextEntry()) {
         const float s = GetDrawScale();
-        if (mEntryBounds.Contains(float(e.x) / s, float(e.y) / s)) break;
-        const std::string text = mEntryText;  // closing the entry clears mEntryText
+        if (GetTextEntryBounds().Contains(float(e.x) / s, float(e.y) / s)) break;
+        const std::string text = GetTextEntryString();  // completing clears the entry's text
         SetControlValueAfterTextEdit(text);
       }
       const int clicks = mClicks.Press(e.button, e.x_root, e.y_root, e.time);
@@ -281,36 +280,12 @@ void IGraphicsLinux::HandleKey(XEvent& event) {
   if (sym == XK_Return || sym == XK_KP_Enter) virtualKey = kKeyReturn;
   else if (sym == XK_Escape) virtualKey = kKeyEscape;
   else if (sym == XK_BackSpace) virtualKey = kKeyBackspace;
-  EntryKey(n == 1 ? text[0] : '\0', virtualKey);
+  TextEntryKey(n == 1 ? text[0] : '\0', virtualKey);
 }
 
 bool IGraphicsLinux::OnHostKey(char16_t key, int hostKey) {
   Dispatch dispatch(*this);
-  return EntryKey(key > 0 && key < 128 ? char(key) : '\0', hostKey);
-}
-
-bool IGraphicsLinux::EntryKey(char c, int virtualKey) {
-  if (!mEntryOpen || !GetControlInTextEntry()) return false;
-  switch (virtualKey) {
-    case kKeyReturn: {
-      const std::string text = mEntryText;  // closing the entry clears mEntryText
-      SetControlValueAfterTextEdit(text);
-      return true;
-    }
-    case kKeyEscape: CancelTextEntry(); return true;
-    case kKeyBackspace:
-      if (mEntrySelected) mEntryText.clear();
-      else if (!mEntryText.empty()) mEntryText.pop_back();
-      break;
-    default:
-      if (!TextEntryAcceptsChar(c)) return false;
-      if (mEntrySelected) mEntryText.clear();
-      if (int(mEntryText.size()) < mEntryMaxLength) mEntryText.push_back(c);
-      break;
-  }
-  mEntrySelected = false;
-  GetControlInTextEntry()->SetDirty(false);
-  return true;
+  return IGraphics::OnHostKey(key, hostKey);
 }
 
 void IGraphicsLinux::OnHostWheel(float distance) {
@@ -424,14 +399,7 @@ void IGraphicsLinux::UpdateCursor() {
 
 // ---- typed entry
 
-void IGraphicsLinux::CreatePlatformTextEntry(const IText& text, const IRECT& bounds, int length,
-                                             const std::string& str) {
-  mEntryOpen = true;
-  mEntryStyle = text;
-  mEntryBounds = bounds;
-  mEntryMaxLength = std::max(1, length);
-  mEntryText = str.substr(0, std::size_t(mEntryMaxLength));
-  mEntrySelected = true;
+void IGraphicsLinux::CreatePlatformTextEntry(const IText&, const IRECT&, int, const std::string&) {
   if (mDisplay && mWindow) {
     XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
     XFlush(mDisplay);
@@ -439,8 +407,6 @@ void IGraphicsLinux::CreatePlatformTextEntry(const IText& text, const IRECT& bou
 }
 
 void IGraphicsLinux::RemovePlatformTextEntry() {
-  mEntryOpen = false;
-  mEntryText.clear();
   // The keyboard goes back towards the host (its shortcuts): to the window it
   // gave us, which lives as long as we are attached. Only while we hold it.
   if (mDisplay && mWindow && mParent) {
@@ -450,14 +416,6 @@ void IGraphicsLinux::RemovePlatformTextEntry() {
     if (focus == mWindow) XSetInputFocus(mDisplay, mParent, RevertToParent, CurrentTime);
     XFlush(mDisplay);
   }
-}
-
-void IGraphicsLinux::DrawPlatformOverlay() {
-  if (!mEntryOpen) return;
-  FillRect(mEntryStyle.mTextEntryBGColor, mEntryBounds);
-  IText style = mEntryStyle;
-  style.mFGColor = mEntryStyle.mTextEntryFGColor;
-  DrawText(style, mEntryText.c_str(), mEntryBounds);
 }
 
 IGraphics* MakePlatformGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale) {

@@ -66,7 +66,7 @@ public:
   // [UI thread] The host gave the view width x height pixels.
   void SetWindowSize(int width, int height);
 
-  const std::string& GetEntryText() const { return mEntryText; }
+  const std::string& GetEntryText() const { return GetTextEntryString(); }
 
 protected:
   void PlatformResize(bool parentHasResized) override;
@@ -75,12 +75,10 @@ protected:
   void ApplyCursorHidden(bool hidden) override;
   void CreatePlatformTextEntry(const IText& text, const IRECT& bounds, int length, const std::string& str) override;
   void RemovePlatformTextEntry() override;
-  void DrawPlatformOverlay() override;
 
 private:
   void HandleEvent(XEvent& event);
   void HandleKey(XEvent& event);
-  bool EntryKey(char c, int virtualKey);
   // Copies the back buffer's pixels (x, y, w, h) to the window.
   void Blit(int x, int y, int w, int h);
   void UpdateCursor();
@@ -104,15 +102,6 @@ private:
   unsigned mButtonsDown = 0;  // bit b: button b is held
   double mLastX = 0, mLastY = 0, mLastRootX = 0, mLastRootY = 0;
   bool mPointerInside = false;
-
-  // Typed entry: the text typed so far, shown over the control. It opens with
-  // the current text selected: the first key replaces it.
-  bool mEntryOpen = false;
-  bool mEntrySelected = false;
-  IText mEntryStyle;
-  IRECT mEntryBounds;
-  std::string mEntryText;
-  int mEntryMaxLength = 0;
 
   // Exposed area waiting to be copied, in pixels (empty when w <= 0).
   int mExposeX0 = 0, mExposeY0 = 0, mExposeX1 = 0, mExposeY1 = 0;

@@ -35,7 +35,8 @@ float ClampScale(float scale, float minScale, float maxScale) {
 }  // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float scale)
-: mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(ClampScale(scale, kMinDrawScale, kMaxDrawScale)) {
+: mDelegate(dlg), mWidth(w), mHeight(h), mFPS(fps), mDrawScale(ClampScale(scale, kMinDrawScale, kMaxDrawScale)),
+  mImageDrawScale(mDrawScale) {
   DrawResize();
 }
 
@@ -80,6 +81,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize) {
   mDrawScale = scale;
   mWidth = w;
   mHeight = h;
+  if (!mDragResizeInProgress) UpdateImageScale();
 
   const float ws1 = GetPlatformWindowScale();
   const float ws2 = GetPlatformWindowScale();
@@ -113,6 +115,7 @@ void IGraphics::OnDragResize(float x, float y) {
 
 void IGraphics::EndDragResize() {
   mDragResizeInProgress = false;
+  UpdateImageScale();
   if (mResizerMode != EUIResizerMode::Scale) return;
   for (auto& c : mControls) {
     c->OnRescale();
@@ -149,6 +152,7 @@ void IGraphics::RemoveAllControls() {
   mMouseOver = nullptr;
   mTextEntryControl = nullptr;
   mControls.clear();
+  mImagePixels.clear();
 }
 
 void IGraphics::SetAllControlsDirty() {
@@ -377,7 +381,34 @@ bool IGraphics::LoadFont(const std::string& fontID, const std::string& fileName)
 
 IBitmap IGraphics::LoadBitmap(const std::string& name, int nStates, bool framesAreHorizontal, int targetScale) {
   if (targetScale == 0) targetScale = int(std::ceil(mScreenScale * mDrawScale));
-  return draw::LoadBitmap(name, nStates, framesAreHorizontal, targetScale, mResourceFolders);
+  IBitmap bitmap = draw::LoadBitmap(name, nStates, framesAreHorizontal, targetScale, mResourceFolders,
+                                    ImageResolution(targetScale));
+  PixelsFor(bitmap);  // made now, while the editor opens, rather than in its first frame
+  return bitmap;
+}
+
+int IGraphics::ImageResolution(int targetScale) const {
+  const float needed = std::ceil(mScreenScale * mImageDrawScale);
+  return std::clamp(needed >= 1.f ? int(needed) : 1, 1, std::max(1, targetScale));
+}
+
+void IGraphics::UpdateImageScale() {
+  mImageDrawScale = mDrawScale;
+  std::erase_if(mImagePixels, [this](const auto& entry) {
+    return !entry.second || entry.second->GetScale() != ImageResolution(entry.first->GetScale());
+  });
+}
+
+const APIBitmap* IGraphics::PixelsFor(const IBitmap& bitmap) {
+  const std::shared_ptr<const BitmapImage>& image = bitmap.GetImage();
+  if (!image) return nullptr;
+  const int resolution = ImageResolution(image->GetScale());
+  std::shared_ptr<const APIBitmap>& held = mImagePixels[image];
+  if (!held || held->GetScale() != resolution) {
+    // A file that can no longer be decoded leaves the pixels held before.
+    if (auto pixels = image->Pixels(resolution)) held = std::move(pixels);
+  }
+  return held.get();
 }
 
 IBitmap IGraphics::GetScaledBitmap(const IBitmap& src) {
@@ -391,6 +422,7 @@ IBitmap IGraphics::GetScaledBitmap(const IBitmap& src) {
 
 void IGraphics::OnViewOpened(float screenScale) {
   mScreenScale = screenScale > 0.f && std::isfinite(screenScale) ? screenScale : 1.f;
+  UpdateImageScale();
   DrawResize();
   mDelegate.LayoutUI(this);
   for (int i = 0; i < mDelegate.NParams(); ++i)

@@ -167,9 +167,16 @@ public:
   const std::string& GetAppGroupID() const { return mAppGroupID; }
   const ResourceFolders& GetResourceFolders() const { return mResourceFolders; }
   bool LoadFont(const std::string& fontID, const std::string& fileName);
-  // targetScale 0: ceil(screen scale x draw scale).
+  // targetScale 0: ceil(screen scale x draw scale). Whatever the target
+  // scale, the context draws the image from pixels at the resolution its draw
+  // scale needs (ImageResolution) and holds only those.
   IBitmap LoadBitmap(const std::string& name, int nStates = 1, bool framesAreHorizontal = false,
                      int targetScale = 0);
+  // Pixels per design unit this context draws an image of the target scale
+  // from: ceil(screen scale x draw scale), at least 1 and at most the target
+  // scale. During a drag-resize it stays at the scale the drag started from
+  // and follows when the drag ends, so that no drag step waits for a decode.
+  int ImageResolution(int targetScale) const;
   // The same image again for ceil(screen scale x draw scale).
   IBitmap GetScaledBitmap(const IBitmap& src);
 
@@ -240,6 +247,12 @@ private:
   void SetSourceColor(const IColor& color, const IBlend* blend);
   // The open entry field, over the controls (inside Draw).
   void DrawTextEntry();
+  // The pixels this context draws the bitmap from, made at its resolution when
+  // needed; null for an empty bitmap.
+  const APIBitmap* PixelsFor(const IBitmap& bitmap);
+  // The images follow the draw scale (outside a drag-resize): pixels at a
+  // resolution no longer needed are let go.
+  void UpdateImageScale();
   void RoundRectPath(const IRECT& r, float radius);
 
   int mWidth, mHeight, mFPS;
@@ -268,6 +281,8 @@ private:
 
   std::string mBundleID, mAppGroupID;
   ResourceFolders mResourceFolders;
+  float mImageDrawScale;  // the draw scale the images are held for
+  std::map<std::shared_ptr<const BitmapImage>, std::shared_ptr<const APIBitmap>> mImagePixels;
 
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;  // only while Draw runs

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 
 #include "IControls.h"
 #include "ToolkitTestSupport.h"
@@ -50,7 +54,7 @@ TEST_P(FilmstripFrame, ShowsOnlyThatFrame) {
   g.SetResourceFolders(tmp.Path().string(), "");
   const IBitmap strip = g.LoadBitmap(name, 1, false, 2);
   ASSERT_TRUE(strip.IsValid());
-  ASSERT_EQ(strip.GetAPIBitmap()->PixelWidth(), 10 * 2 * kFrameUnits);
+  ASSERT_EQ(strip.GetImage()->PixelWidth(), 10 * 2 * kFrameUnits);
   const IRECT dest(c.left, c.top, c.left + kFrameUnits, c.top + kFrameUnits);
   g.AttachControl(new FrameControl(dest, strip, c.frame));
   ASSERT_TRUE(g.RenderFrame());
@@ -127,6 +131,62 @@ int InkedPixels(const IGraphicsHeadless& g) {
   for (int y = 0; y < g.WindowHeight(); ++y)
     for (int x = 0; x < g.WindowWidth(); ++x) n += g.GetPixel(x, y).A != 0;
   return n;
+}
+
+// A 40 x 24-pixel image at scale 2 whose pixels alternate white and black in
+// both directions: every 2 x 2 block averages to grey.
+std::string WriteCheckerAt2x(const TempFolder& tmp) {
+  const std::string name = UniqueName("Checker");
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 40; ++x)
+      reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * cairo_image_surface_get_stride(s))[x] =
+          (x + y) % 2 ? 0xFF000000u : 0xFFFFFFFFu;
+  cairo_surface_mark_dirty(s);
+  cairo_surface_write_to_png(s, (tmp / (name.substr(0, name.size() - 4) + "@2x.png")).c_str());
+  cairo_surface_destroy(s);
+  return name;
+}
+
+// An editor holds its images at the resolution its draw scale needs: at 100 %
+// only the half-resolution copy, so that once the file is gone the full
+// pixels cannot be had (they were not kept); at 200 % the full pixels, from
+// which a copy for 100 % is made without the file. Either way the image is
+// decoded once: loading it again by name needs no file.
+TEST(DrawBitmap, ImagesAreHeldAtTheResolutionTheDrawScaleNeeds) {
+  TempFolder tmp;
+  const IColor grey(255, 128, 128, 128);
+  for (const float openScale : {1.f, 2.f}) {
+    SCOPED_TRACE(openScale);
+    const std::string name = WriteCheckerAt2x(tmp);
+    TestDelegate dlg;
+    IGraphicsHeadless g(dlg, 20, 12, 60, openScale);
+    g.SetResourceFolders(tmp.Path().string(), "");
+    const IBitmap image = g.LoadBitmap(name, 1, false, 2);
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_FLOAT_EQ(image.W(), 20.f);
+    g.AttachControl(new IBitmapControl(0, 0, image));
+    g.RenderFrame();
+    if (openScale == 1.f) {
+      EXPECT_EQ(g.GetPixel(3, 5), grey);
+    } else {
+      EXPECT_EQ(g.GetPixel(3, 5), COLOR_WHITE);
+      EXPECT_EQ(g.GetPixel(4, 5), COLOR_BLACK);
+    }
+    std::filesystem::remove_all(tmp.Path());
+    std::filesystem::create_directories(tmp.Path());
+
+    EXPECT_EQ(image.GetImage()->Pixels(2) != nullptr, openScale == 2.f);
+    TestDelegate other;
+    IGraphicsHeadless again(other, 20, 12, 60, openScale);
+    again.SetResourceFolders(tmp.Path().string(), "");
+    EXPECT_EQ(again.LoadBitmap(name, 1, false, 2).GetImage(), image.GetImage());
+
+    g.Resize(20, 12, 1.f, false);
+    g.RenderFrame();
+    EXPECT_EQ(g.GetPixel(3, 5), grey);
+  }
 }
 
 TEST(DrawText, MissingFontIsNeitherDrawnNorMeasured) {

@@ -78,7 +78,7 @@ TEST(LoadBitmap, PrefersTargetScaleThenThreeThenPlainAndResamples) {
     if (c.plain) toolkit_test::WriteSolidPNG(tmp / names[2].first, 20, 12, COLOR_WHITE);
     const IBitmap b = draw::LoadBitmap(name, 1, false, 2, ResourceFolders{tmp.Path().string(), "", ""});
     ASSERT_TRUE(b.IsValid());
-    EXPECT_EQ(b.GetAPIBitmap()->PixelWidth(), c.expectedWidth);
+    EXPECT_EQ(b.GetImage()->PixelWidth(), c.expectedWidth);
     EXPECT_EQ(b.GetScale(), 2);
     EXPECT_FLOAT_EQ(b.W(), c.expectedWidth / 2.f);
   }
@@ -125,17 +125,17 @@ TEST(ThreadedResourceCaches, ConcurrentLoadsShareOneEntry) {
   toolkit_test::WriteSolidPNG(tmp / name, 16, 16, COLOR_WHITE);
   const ResourceFolders folders{tmp.Path().string(), "", ""};
   const std::size_t before = draw::CachedBitmapCount();
-  std::vector<const APIBitmap*> seen(8, nullptr);
+  std::vector<const BitmapImage*> seen(8, nullptr);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&, i] {
       draw::LoadFont("Threaded-Roboto", toolkit_test::kRobotoRegular, ResourceFolders{});
-      for (int n = 0; n < 20; ++n) seen[i] = draw::LoadBitmap(name, 1, false, 2, folders).GetAPIBitmap();
+      for (int n = 0; n < 20; ++n) seen[i] = draw::LoadBitmap(name, 1, false, 2, folders).GetImage().get();
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(draw::CachedBitmapCount(), before + 1);
-  for (const APIBitmap* b : seen) EXPECT_EQ(b, seen[0]);
+  for (const BitmapImage* b : seen) EXPECT_EQ(b, seen[0]);
   draw::FontInfo info;
   EXPECT_TRUE(draw::FindFont("Threaded-Roboto", info));
 }

@@ -171,7 +171,7 @@ void IGraphics::SetSourceColor(const IColor& color, const IBlend* blend) {
 }
 
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* blend) {
-  const APIBitmap* image = bitmap.GetAPIBitmap();
+  const APIBitmap* image = mContext ? PixelsFor(bitmap) : nullptr;
   if (!mContext || !image || !(bounds.W() > 0.f) || !(bounds.H() > 0.f) || srcX < 0 || srcY < 0) return;
   const int k = image->GetScale();
   // The source part in image pixels, cut to the image.

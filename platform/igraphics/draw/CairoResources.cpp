@@ -7,7 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,7 +42,7 @@ bool PinThisModule() {
 
 struct BitmapCache {
   std::mutex lock;
-  std::map<std::pair<std::string, int>, std::shared_ptr<const APIBitmap>> images;
+  std::map<std::pair<std::string, int>, std::shared_ptr<const BitmapImage>> images;
 };
 
 // Created on first use and never destroyed: handles may outlive static destruction.
@@ -85,6 +87,49 @@ cairo_surface_t* Resample(cairo_surface_t* src, double factor) {
   return dst;
 }
 
+// A copy of src (at pixel scale `from`) at the lower scale `to`. Where `to`
+// divides `from`, each output pixel is the rounded mean of its block of
+// premultiplied source pixels (a block cut by the edge averages what it
+// has), which equals what drawing the source at 1 / factor with bilinear
+// filtering shows on an aligned grid; otherwise cairo resamples.
+cairo_surface_t* Reduce(cairo_surface_t* src, int from, int to) {
+  if (from % to != 0) {
+    cairo_surface_reference(src);
+    return Resample(src, double(to) / from);
+  }
+  const int f = from / to;
+  cairo_surface_flush(src);
+  const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+  const int dw = (w + f - 1) / f, dh = (h + f - 1) / f;
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(dst);
+    return nullptr;
+  }
+  const unsigned char* in = cairo_image_surface_get_data(src);
+  unsigned char* out = cairo_image_surface_get_data(dst);
+  const int inStride = cairo_image_surface_get_stride(src), outStride = cairo_image_surface_get_stride(dst);
+  for (int y = 0; y < dh; ++y) {
+    const int rows = std::min(f, h - y * f);
+    auto* target = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * outStride);
+    for (int x = 0; x < dw; ++x) {
+      const int cols = std::min(f, w - x * f);
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      for (int r = 0; r < rows; ++r) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(in + std::ptrdiff_t(y * f + r) * inStride) + x * f;
+        for (int c = 0; c < cols; ++c)
+          for (int k = 0; k < 4; ++k) sum[k] += (row[c] >> (8 * k)) & 0xFFu;
+      }
+      const std::uint32_t n = std::uint32_t(rows * cols);
+      std::uint32_t pixel = 0;
+      for (int k = 0; k < 4; ++k) pixel |= ((sum[k] + n / 2) / n) << (8 * k);
+      target[x] = pixel;
+    }
+  }
+  cairo_surface_mark_dirty(dst);
+  return dst;
+}
+
 struct FontCache {
   std::mutex lock;
   FT_Library library = nullptr;
@@ -116,8 +161,9 @@ std::vector<std::pair<std::string, int>> ScaledImageNames(const std::string& nam
 }
 
 IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizontal, int targetScale,
-                   const ResourceFolders& folders) {
+                   const ResourceFolders& folders, int resolution) {
   if (name.empty() || targetScale < 1) return {};
+  if (resolution < 1) resolution = targetScale;
   BitmapCache& cache = Bitmaps();
   std::lock_guard guard(cache.lock);
   const auto key = std::make_pair(name, targetScale);
@@ -127,11 +173,10 @@ IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizonta
   for (const auto& [fileName, scale] : ScaledImageNames(name, targetScale)) {
     const std::string path = LocateResource(fileName, folders);
     if (path.empty()) continue;
-    cairo_surface_t* surface = DecodePNG(path);
-    if (!surface) continue;
-    if (scale != targetScale) surface = Resample(surface, double(targetScale) / scale);
-    if (!surface) return {};
-    auto image = std::make_shared<const APIBitmap>(surface, targetScale);
+    auto image = std::make_shared<const BitmapImage>(path, scale, targetScale);
+    // Made now at the resolution asked for: a file that does not decode is
+    // passed over like a missing one.
+    if (!image->Pixels(resolution)) continue;
     cache.images.emplace(key, image);
     return IBitmap(std::move(image), nStates, framesAreHorizontal, name);
   }
@@ -198,4 +243,50 @@ bool FindFont(const std::string& id, FontInfo& info) {
 }
 
 }  // namespace draw
+
+BitmapImage::BitmapImage(std::string path, int fileScale, int targetScale)
+: mPath(std::move(path)), mFileScale(std::max(1, fileScale)), mScale(std::max(1, targetScale)) {}
+
+BitmapImage::~BitmapImage() = default;
+
+std::shared_ptr<const APIBitmap> BitmapImage::Pixels(int resolution) const {
+  const int r = std::clamp(resolution, 1, mScale);
+  std::lock_guard guard(mLock);
+  if (mKept && mKept->GetScale() == r) return mKept;
+  std::shared_ptr<const APIBitmap> full;
+  for (const auto& made : mMade) {
+    auto pixels = made.lock();
+    if (!pixels) continue;
+    if (pixels->GetScale() == r) return mKept = pixels;
+    if (pixels->GetScale() == mScale) full = pixels;
+  }
+
+  // Always from the target-scale pixels, so that a resolution looks the same
+  // however it was reached.
+  cairo_surface_t* surface = nullptr;
+  if (full) {
+    surface = draw::Reduce(full->GetSurface(), mScale, r);
+  } else {
+    cairo_surface_t* decoded = draw::DecodePNG(mPath);
+    if (decoded && mFileScale != mScale) decoded = draw::Resample(decoded, double(mScale) / mFileScale);
+    if (!decoded) return nullptr;
+    if (mWidth == 0) {  // set before the image is shared, read without the lock afterwards
+      mWidth = cairo_image_surface_get_width(decoded);
+      mHeight = cairo_image_surface_get_height(decoded);
+    }
+    if (r == mScale) {
+      surface = decoded;
+    } else {
+      // The target-scale pixels go as soon as the reduced copy is made.
+      surface = draw::Reduce(decoded, mScale, r);
+      cairo_surface_destroy(decoded);
+    }
+  }
+  if (!surface) return nullptr;
+  mKept = std::make_shared<const APIBitmap>(surface, r);
+  std::erase_if(mMade, [](const auto& made) { return made.expired(); });
+  mMade.push_back(mKept);
+  return mKept;
+}
+
 }  // namespace iplug::igraphics

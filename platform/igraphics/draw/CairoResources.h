@@ -22,10 +22,11 @@ std::vector<std::pair<std::string, int>> ScaledImageNames(const std::string& nam
 // [main thread, locks the cache] The image for (name, targetScale): from the
 // cache, or looked up name by name (each in every folder before the next name),
 // decoded and, when found at another scale k, resampled by targetScale / k to
-// the nearest pixel. An image that is missing or cannot be decoded gives an
-// empty bitmap and is not cached, so a file installed later is found.
+// the nearest pixel, then kept at `resolution` pixels per unit (0: the target
+// scale; see BitmapImage). An image that is missing or cannot be decoded gives
+// an empty bitmap and is not cached, so a file installed later is found.
 IBitmap LoadBitmap(const std::string& name, int nStates, bool framesAreHorizontal, int targetScale,
-                   const ResourceFolders& folders);
+                   const ResourceFolders& folders, int resolution = 0);
 
 // [module exit, locks the cache] Drops the cache's references to its images;
 // bitmaps still held elsewhere stay valid. A module that hosts unload and load

@@ -9,12 +9,14 @@
 // bundle's. Prints, per scale, the median over N runs (default 5) of the
 // resident memory added by the opening (after its first frame), the peak
 // resident size during it, and the time from the open call to the end of the
-// first frame. Exits 1 when a run fails.
+// first frame; then what it costs the editor opened at 100 % to be sized to
+// 150 %. Exits 1 when a run fails.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +30,8 @@
 namespace {
 
 struct Figures {
-    double addedMiB = 0, peakAddedMiB = 0, openMs = 0;
+    double addedMiB = 0, peakAddedMiB = 0, openMs = 0, openCpuMs = 0;
+    double rescaledAddedMiB = 0, rescaleMs = 0;  // after the open editor went from 100 % to 150 %
 };
 
 // Resident and peak resident size of this process, in KiB.
@@ -43,6 +46,14 @@ bool ReadRss(long& residentKiB, long& peakKiB) {
         std::getline(status, rest);
     }
     return residentKiB >= 0 && peakKiB >= 0;
+}
+
+// CPU time of the calling thread, in ms: less disturbed by a busy machine
+// than the wall clock.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Resets the peak to the current resident size (Linux 4.0 and later).
@@ -65,16 +76,29 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
     ResetPeak();
     if (!ReadRss(before, peak)) return false;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     plugin.OpenWindow(nullptr);
     auto* ui = dynamic_cast<iplug::igraphics::IGraphicsHeadless*>(plugin.GetUI());
     if (!ui || !ui->RenderFrame()) return false;
     const auto end = std::chrono::steady_clock::now();
+    out.openCpuMs = ThreadCpuMs() - cpuStart;
     if (!ReadRss(after, peak)) return false;
     // An editor without its art would measure nothing worth reporting.
     if (ui->GetPixel(int(360 * scale), int(30 * scale)) == iplug::igraphics::IColor(255, 29, 30, 27)) return false;
     out.addedMiB = double(after - before) / 1024.0;
     out.peakAddedMiB = double(peak - before) / 1024.0;
     out.openMs = std::chrono::duration<double, std::milli>(end - start).count();
+    if (scale == 1.f) {
+        // A host sizing the open editor to 150 %: the images are wanted at
+        // full resolution from now on.
+        const auto rescaleStart = std::chrono::steady_clock::now();
+        ui->Resize(720, 464, 1.5f, false);
+        if (!ui->RenderFrame()) return false;
+        out.rescaleMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rescaleStart).count();
+        if (!ReadRss(after, peak)) return false;
+        out.rescaledAddedMiB = double(after - before) / 1024.0;
+    }
     plugin.CloseWindow();
     return true;
 }
@@ -132,9 +156,11 @@ int main(int argc, char** argv) {
 
     std::printf("first editor opening, median of %d runs, each in a fresh process (resources: %s)\n", runs,
                 resources.c_str());
-    std::printf("%6s  %18s  %22s  %16s\n", "scale", "resident added MiB", "peak resident added MiB", "open + frame ms");
+    std::printf("%6s  %18s  %22s  %16s  %14s\n", "scale", "resident added MiB", "peak resident added MiB",
+                "open + frame ms", "of it CPU ms");
+    std::vector<double> rescaledAdded, rescaleMs;
     for (const float scale : {1.f, 2.f}) {
-        std::vector<double> added, peak, ms;
+        std::vector<double> added, peak, ms, cpu;
         for (int r = 0; r < runs; ++r) {
             Figures f;
             if (!MeasureInChild(resources, scale, f)) {
@@ -145,10 +171,17 @@ int main(int argc, char** argv) {
             added.push_back(f.addedMiB);
             peak.push_back(f.peakAddedMiB);
             ms.push_back(f.openMs);
+            cpu.push_back(f.openCpuMs);
+            if (scale == 1.f) {
+                rescaledAdded.push_back(f.rescaledAddedMiB);
+                rescaleMs.push_back(f.rescaleMs);
+            }
         }
-        std::printf("%5.0f%%  %18.1f  %22.1f  %16.1f   (time range %.1f..%.1f)\n", double(scale) * 100.0,
-                    Median(added), Median(peak), Median(ms), *std::min_element(ms.begin(), ms.end()),
+        std::printf("%5.0f%%  %18.1f  %22.1f  %16.1f  %14.1f   (wall range %.1f..%.1f)\n", double(scale) * 100.0,
+                    Median(added), Median(peak), Median(ms), Median(cpu), *std::min_element(ms.begin(), ms.end()),
                     *std::max_element(ms.begin(), ms.end()));
     }
+    std::printf("then 100 %% -> 150 %% in the open editor: %.1f ms, resident added since before the opening %.1f MiB\n",
+                Median(rescaleMs), Median(rescaledAdded));
     return 0;
 }

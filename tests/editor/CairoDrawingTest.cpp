@@ -133,8 +133,10 @@ int InkedPixels(const IGraphicsHeadless& g) {
   return n;
 }
 
-// A 40 x 24-pixel image at scale 2 whose pixels alternate white and black in
-// both directions: every 2 x 2 block averages to grey.
+// A 40 x 24-pixel image at scale 2 whose pixels alternate between two colours
+// in both directions: every 2 x 2 block averages to their mean, channel by
+// channel.
+const IColor kCheckerA(255, 200, 100, 40), kCheckerB(255, 20, 60, 220), kCheckerMean(255, 110, 80, 130);
 std::string WriteCheckerAt2x(const TempFolder& tmp) {
   const std::string name = UniqueName("Checker");
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 24);
@@ -142,7 +144,7 @@ std::string WriteCheckerAt2x(const TempFolder& tmp) {
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 40; ++x)
       reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * cairo_image_surface_get_stride(s))[x] =
-          (x + y) % 2 ? 0xFF000000u : 0xFFFFFFFFu;
+          (x + y) % 2 ? 0xFF143CDCu : 0xFFC86428u;
   cairo_surface_mark_dirty(s);
   cairo_surface_write_to_png(s, (tmp / (name.substr(0, name.size() - 4) + "@2x.png")).c_str());
   cairo_surface_destroy(s);
@@ -156,7 +158,6 @@ std::string WriteCheckerAt2x(const TempFolder& tmp) {
 // decoded once: loading it again by name needs no file.
 TEST(DrawBitmap, ImagesAreHeldAtTheResolutionTheDrawScaleNeeds) {
   TempFolder tmp;
-  const IColor grey(255, 128, 128, 128);
   for (const float openScale : {1.f, 2.f}) {
     SCOPED_TRACE(openScale);
     const std::string name = WriteCheckerAt2x(tmp);
@@ -169,10 +170,10 @@ TEST(DrawBitmap, ImagesAreHeldAtTheResolutionTheDrawScaleNeeds) {
     g.AttachControl(new IBitmapControl(0, 0, image));
     g.RenderFrame();
     if (openScale == 1.f) {
-      EXPECT_EQ(g.GetPixel(3, 5), grey);
+      EXPECT_EQ(g.GetPixel(3, 5), kCheckerMean);
     } else {
-      EXPECT_EQ(g.GetPixel(3, 5), COLOR_WHITE);
-      EXPECT_EQ(g.GetPixel(4, 5), COLOR_BLACK);
+      EXPECT_EQ(g.GetPixel(3, 5), kCheckerA);
+      EXPECT_EQ(g.GetPixel(4, 5), kCheckerB);
     }
     std::filesystem::remove_all(tmp.Path());
     std::filesystem::create_directories(tmp.Path());
@@ -185,7 +186,7 @@ TEST(DrawBitmap, ImagesAreHeldAtTheResolutionTheDrawScaleNeeds) {
 
     g.Resize(20, 12, 1.f, false);
     g.RenderFrame();
-    EXPECT_EQ(g.GetPixel(3, 5), grey);
+    EXPECT_EQ(g.GetPixel(3, 5), kCheckerMean);
   }
 }
 

@@ -6,9 +6,13 @@
 #include FT_FREETYPE_H
 
 #include <dlfcn.h>
+#include <png.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,24 +57,113 @@ BitmapCache& Bitmaps() {
   return *cache;
 }
 
-// Surface that owns nothing on failure: null.
-cairo_surface_t* DecodePNG(const std::string& path) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(s) <= 0 ||
-      cairo_image_surface_get_height(s) <= 0) {
+const cairo_user_data_key_t kMappingKey{};
+
+// An ARGB32 surface whose pixels are a memory mapping of their own, unmapped
+// with the surface: an image let go when the scale changes returns its memory
+// to the system at once, where a heap block freed between live ones would
+// stay resident. Null on failure.
+cairo_surface_t* CreateMappedSurface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
+  struct Mapping {
+    void* address;
+    std::size_t bytes;
+  };
+  const std::size_t bytes = std::size_t(stride) * std::size_t(h);
+  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (address == MAP_FAILED) return nullptr;
+  auto* mapping = new Mapping{address, bytes};
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(address), CAIRO_FORMAT_ARGB32, w, h, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kMappingKey, mapping, [](void* data) {
+        const auto* m = static_cast<Mapping*>(data);
+        munmap(m->address, m->bytes);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
+    munmap(address, bytes);
+    delete mapping;
     return nullptr;
   }
   return s;
+}
+
+// libpng reports errors through these: no message (a host's stderr is not
+// ours), and back to DecodePNG's setjmp.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Premultiplied, rounded as cairo rounds.
+std::uint32_t Premultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255) return p;
+  const auto times = [a](std::uint32_t c) {
+    const std::uint32_t t = a * c + 0x80u;
+    return ((t >> 8) + t) >> 8;
+  };
+  return (a << 24) | (times((p >> 16) & 0xFFu) << 16) | (times((p >> 8) & 0xFFu) << 8) | times(p & 0xFFu);
+}
+
+// The PNG file as premultiplied ARGB32, decoded row by row straight into a
+// mapped surface (see above), so that full-size pixels decoded only to be
+// reduced leave memory the moment they are let go. Null when the file is not
+// a PNG that decodes.
+cairo_surface_t* DecodePNG(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Written after setjmp and read after a longjmp back to it: volatile.
+  cairo_surface_t* volatile surface = nullptr;
+  volatile bool complete = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    // Any colour type and depth to 8-bit B, G, R, A bytes: the native
+    // 0xAARRGGBB words of a little-endian machine.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    constexpr png_uint_32 kMaxSide = 32767;  // as cairo bounds its image surfaces
+    if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && png_get_rowbytes(png, info) == std::size_t(w) * 4)
+      surface = CreateMappedSurface(int(w), int(h));
+    if (surface) {
+      unsigned char* data = cairo_image_surface_get_data(surface);
+      const int stride = cairo_image_surface_get_stride(surface);
+      // Each pass of an interlaced image fills in more of the same rows.
+      for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, data + std::ptrdiff_t(y) * stride, nullptr);
+      png_read_end(png, nullptr);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        for (png_uint_32 x = 0; x < w; ++x) row[x] = Premultiply(row[x]);
+      }
+      cairo_surface_mark_dirty(surface);
+      complete = true;
+    }
+  }
+  png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+  std::fclose(file);
+  if (!complete) {
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
 }
 
 // Resamples by factor to the nearest pixel; consumes src.
 cairo_surface_t* Resample(cairo_surface_t* src, double factor) {
   const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
   const int dw = std::max(1, int(std::lround(w * factor))), dh = std::max(1, int(std::lround(h * factor)));
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
-  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(dst);
+  cairo_surface_t* dst = CreateMappedSurface(dw, dh);
+  if (!dst) {
     cairo_surface_destroy(src);
     return nullptr;
   }
@@ -101,18 +194,31 @@ cairo_surface_t* Reduce(cairo_surface_t* src, int from, int to) {
   cairo_surface_flush(src);
   const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
   const int dw = (w + f - 1) / f, dh = (h + f - 1) / f;
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
-  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(dst);
-    return nullptr;
-  }
+  cairo_surface_t* dst = CreateMappedSurface(dw, dh);
+  if (!dst) return nullptr;
   const unsigned char* in = cairo_image_surface_get_data(src);
   unsigned char* out = cairo_image_surface_get_data(dst);
   const int inStride = cairo_image_surface_get_stride(src), outStride = cairo_image_surface_get_stride(dst);
   for (int y = 0; y < dh; ++y) {
     const int rows = std::min(f, h - y * f);
     auto* target = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * outStride);
-    for (int x = 0; x < dw; ++x) {
+    int x = 0;
+    if (f == 2 && rows == 2) {
+      // Whole 2 x 2 blocks, two channels at a time in 16-bit lanes: the same
+      // rounded means as below, without the per-channel loop.
+      const auto* r0 = reinterpret_cast<const std::uint32_t*>(in + std::ptrdiff_t(2 * y) * inStride);
+      const auto* r1 = reinterpret_cast<const std::uint32_t*>(in + std::ptrdiff_t(2 * y + 1) * inStride);
+      constexpr std::uint32_t kLanes = 0x00FF00FFu, kHalf = 0x00020002u;
+      for (; x < w / 2; ++x) {
+        const std::uint32_t a = r0[2 * x], b = r0[2 * x + 1], c = r1[2 * x], d = r1[2 * x + 1];
+        const std::uint32_t even = (((a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf) >> 2) & kLanes;
+        const std::uint32_t odd =
+            ((((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) + ((d >> 8) & kLanes) + kHalf) >> 2) &
+            kLanes;
+        target[x] = even | (odd << 8);
+      }
+    }
+    for (; x < dw; ++x) {
       const int cols = std::min(f, w - x * f);
       std::uint32_t sum[4] = {0, 0, 0, 0};
       for (int r = 0; r < rows; ++r) {

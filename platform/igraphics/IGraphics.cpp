@@ -405,7 +405,7 @@ const APIBitmap* IGraphics::PixelsFor(const IBitmap& bitmap) {
   const int resolution = ImageResolution(image->GetScale());
   std::shared_ptr<const APIBitmap>& held = mImagePixels[image];
   if (!held || held->GetScale() != resolution) {
-    // A file that can no longer be decoded leaves the pixels held before.
+    // A file that can no longer be decoded keeps whatever pixels are held.
     if (auto pixels = image->Pixels(resolution)) held = std::move(pixels);
   }
   return held.get();

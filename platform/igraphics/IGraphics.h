@@ -155,7 +155,6 @@ public:
   // The entry's text as typed so far.
   const std::string& GetTextEntryString() const { return mTextEntryString; }
   const IRECT& GetTextEntryBounds() const { return mTextEntryBounds; }
-  bool GetTextEntrySelected() const { return mTextEntrySelected; }
   // What the numeric entry field accepts: "0123456789.-+".
   static bool TextEntryAcceptsChar(char c);
 

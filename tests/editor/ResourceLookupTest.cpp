@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -117,7 +118,8 @@ namespace {
 
 // The caches are shared by every editor of the process and guarded by locks:
 // concurrent loads of one image or font must end with one cached entry and
-// the same pixels for everyone.
+// the same image for everyone, whose pixels any thread may ask for at either
+// resolution.
 TEST(ThreadedResourceCaches, ConcurrentLoadsShareOneEntry) {
   using namespace iplug::igraphics;
   toolkit_test::TempFolder tmp;
@@ -126,16 +128,26 @@ TEST(ThreadedResourceCaches, ConcurrentLoadsShareOneEntry) {
   const ResourceFolders folders{tmp.Path().string(), "", ""};
   const std::size_t before = draw::CachedBitmapCount();
   std::vector<const BitmapImage*> seen(8, nullptr);
+  std::atomic<int> wrongPixels{0};  // a 16-pixel plain image: 16 per unit of resolution
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&, i] {
       draw::LoadFont("Threaded-Roboto", toolkit_test::kRobotoRegular, ResourceFolders{});
-      for (int n = 0; n < 20; ++n) seen[i] = draw::LoadBitmap(name, 1, false, 2, folders).GetImage().get();
+      for (int n = 0; n < 20; ++n) {
+        const IBitmap b = draw::LoadBitmap(name, 1, false, 2, folders);
+        seen[i] = b.GetImage().get();
+        // Editors at different scales want the pixels at either resolution.
+        const int resolution = 1 + (n + int(i)) % 2;
+        const auto pixels = b.GetImage()->Pixels(resolution);
+        if (!pixels || pixels->PixelWidth() != 16 * resolution) ++wrongPixels;
+      }
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(draw::CachedBitmapCount(), before + 1);
+  ASSERT_NE(seen[0], nullptr);
   for (const BitmapImage* b : seen) EXPECT_EQ(b, seen[0]);
+  EXPECT_EQ(wrongPixels, 0);
   draw::FontInfo info;
   EXPECT_TRUE(draw::FindFont("Threaded-Roboto", info));
 }

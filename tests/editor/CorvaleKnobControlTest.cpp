@@ -147,17 +147,18 @@ TEST_F(CorvaleKnob, DragFromTheValueBoxIsOneGestureAndReleaseSendsNothing) {
 }
 
 // Open, the field reads as an input at every scale: an outline and text in the
-// entry's text colour on the entry's fill, and a caret, one pixel column per
-// unit wide, a gap after the text. The read-out's unit is gone, the opening
+// entry's text colour on the entry's fill, and a crisp caret, one unit wide on
+// whole pixels, a gap after the text. The read-out's unit is gone, the opening
 // text is shown selected (no plain fill between its glyphs), and typing
 // replaces it.
 TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
     const IRECT& box = corvale_bitmap::kControls[kDecay].valueRect;
     const auto packed = [](const IColor& c) { return std::uint32_t(c.R << 16 | c.G << 8 | c.B); };
     const IColor entryFill(255, 14, 18, 13), entryInk(255, 234, 231, 211);
-    for (const float s : {1.f, 2.f}) {
+    for (const float s : {1.f, 1.5f, 2.f}) {
         SCOPED_TRACE(s);
         ui.Resize(ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight, s, false);
+        const int caretPixels = int(std::lround(s));  // one unit, on whole pixels
         const auto look = [&] {
             ui.RenderFrame();
             return typed_entry::Inspect([&](int x, int y) { return packed(ui.GetPixel(x, y)); }, int(box.L * s),
@@ -177,7 +178,7 @@ TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
         EXPECT_TRUE(opened.outline);
         EXPECT_TRUE(opened.filled);
         EXPECT_GT(opened.textColumns, int(20 * s));
-        EXPECT_EQ(opened.caretWidth, int(s));
+        EXPECT_EQ(opened.caretWidth, caretPixels);
         EXPECT_GE(opened.caretHeight, int(0.6 * 22 * s));
         EXPECT_EQ(opened.fillBetweenGlyphs, 0);  // selected
         // "2.00", as the read-out showed it before its unit, which gave way to the caret.
@@ -189,7 +190,7 @@ TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
         EXPECT_EQ(ui.GetTextEntryString(), "7.5");
         const typed_entry::Look typed = look();
         EXPECT_TRUE(typed.outline);
-        EXPECT_EQ(typed.caretWidth, int(s));
+        EXPECT_EQ(typed.caretWidth, caretPixels);
         EXPECT_GT(typed.fillBetweenGlyphs, 0);  // no longer selected
         EXPECT_LT(typed.textColumns, opened.textColumns);
 

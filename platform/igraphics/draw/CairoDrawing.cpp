@@ -131,10 +131,11 @@ void IGraphics::DrawTextEntry() {
   const IColor& fill = mTextEntryStyle.mTextEntryBGColor;
   const IColor& ink = mTextEntryStyle.mTextEntryFGColor;
   // Edges, caret and band fall on whole device pixels, so that they stay
-  // crisp lines at every scale; the outline is one design unit wide.
+  // crisp lines at every scale; outline and caret are one design unit wide,
+  // rounded to whole pixels, at least one.
   const double s = double(mDrawScale) * double(GetPlatformWindowScale());
   const auto snap = [s](double v) { return float(std::round(v * s) / s); };
-  const float unit = std::max(1.f, snap(1.0));
+  const float unit = float(std::max(1.0, std::round(s)) / s);
 
   FillRect(fill, box);
   const IRECT inside(snap(box.L + 1.0), snap(box.T + 1.0), snap(box.R - 1.0), snap(box.B - 1.0));
@@ -150,17 +151,19 @@ void IGraphics::DrawTextEntry() {
   text.mFGColor = ink;
   const char* str = mTextEntryString.c_str();
   IRECT line = box;
-  MeasureText(text, str, line);
+  // 0 when the font is missing: no text is drawn, and band and caret keep to
+  // the middle of the field.
+  const bool measured = MeasureText(text, str, line) > 0.f;
   // The text line, less a margin, within the outline.
   const float top = std::max(snap(box.MH() - 0.36 * double(text.mSize)), inside.T + 2.f * unit);
   const float bottom = std::min(snap(box.MH() + 0.36 * double(text.mSize)), inside.B - 2.f * unit);
-  if (mTextEntrySelected && !mTextEntryString.empty()) {
+  if (mTextEntrySelected && measured) {
     const IColor band(80, ink.R, ink.G, ink.B);
     FillRect(band, IRECT(snap(line.L - 1.0), top - unit, snap(line.R + 1.0), bottom + unit));
   }
   DrawText(text, str, box);
   // The caret after the text (in the middle of an empty field), a gap away.
-  const float caretX = mTextEntryString.empty() ? snap(box.MW()) : snap(line.R + 1.5);
+  const float caretX = measured ? snap(line.R + 1.5) : snap(box.MW());
   FillRect(ink, IRECT(caretX, top, std::min(caretX + unit, inside.R - unit), bottom));
 }
 

@@ -62,7 +62,9 @@ const cairo_user_data_key_t kMappingKey{};
 // An ARGB32 surface whose pixels are a memory mapping of their own, unmapped
 // with the surface: an image let go when the scale changes returns its memory
 // to the system at once, where a heap block freed between live ones would
-// stay resident. Null on failure.
+// stay resident. Its pages are populated by the one call, not faulted in one
+// by one while the pixels are written (a third of the decoding time here).
+// Null on failure.
 cairo_surface_t* CreateMappedSurface(int w, int h) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
   if (w <= 0 || h <= 0 || stride <= 0) return nullptr;
@@ -71,7 +73,7 @@ cairo_surface_t* CreateMappedSurface(int w, int h) {
     std::size_t bytes;
   };
   const std::size_t bytes = std::size_t(stride) * std::size_t(h);
-  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (address == MAP_FAILED) return nullptr;
   auto* mapping = new Mapping{address, bytes};
   cairo_surface_t* s =

@@ -8,19 +8,12 @@
 
 #include "IGraphics.h"
 #include "IParam.h"
+#include "RunLoopHandler.h"
 
 using namespace Steinberg;
 
 namespace iplug {
 namespace {
-
-template <class Interface>
-Interface* QueryInterface(FUnknown* object) {
-  TUID iid;
-  Interface::iid.toTUID(iid);
-  void* out = nullptr;
-  return object && object->queryInterface(iid, &out) == kResultOk ? static_cast<Interface*>(out) : nullptr;
-}
 
 // A host's rectangle may hold any four int32 (left INT32_MIN, right INT32_MAX),
 // so its width or height need not fit an int32. Taken in 64 bits and bounded
@@ -32,58 +25,6 @@ int Height(const ViewRect& r) { return Extent(r.top, r.bottom); }
 
 }  // namespace
 
-// The object registered with the host's run loop: an event handler and a
-// timer handler in one, reference counted, calling back while registered. A
-// host may call it once more after unregistering; the cleared callback then
-// does nothing.
-class PlugView::Handler final : public Linux::IEventHandler, public Linux::ITimerHandler {
-public:
-  explicit Handler(std::function<void()> callback) : mCallback(std::move(callback)) {}
-
-  tresult queryInterface(const TUID queriedIid, void** obj) override {
-    if (!obj) return kInvalidArgument;
-    if (FUnknown::iid.matches(queriedIid) || Linux::IEventHandler::iid.matches(queriedIid)) {
-      *obj = static_cast<Linux::IEventHandler*>(this);
-    } else if (Linux::ITimerHandler::iid.matches(queriedIid)) {
-      *obj = static_cast<Linux::ITimerHandler*>(this);
-    } else {
-      *obj = nullptr;
-      return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
-  }
-  uint32 addRef() override { return ++mReferences; }
-  uint32 release() override {
-    const uint32 left = --mReferences;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  void onFDIsSet(Linux::FileDescriptor) override { Call(); }
-  void onTimer() override { Call(); }
-  void Clear() { mCallback = nullptr; }
-
-private:
-  ~Handler() = default;
-  void Call() {
-    // The callback may unregister (and so clear) itself: run a copy, and keep
-    // this object alive meanwhile.
-    if (!mCallback) return;
-    addRef();
-    try {
-      const std::function<void()> callback = mCallback;
-      callback();
-    } catch (...) {
-      // Nothing may leave a host callback.
-    }
-    release();
-  }
-
-  std::atomic<uint32> mReferences{1};
-  std::function<void()> mCallback;
-};
-
 // Marks a host call into this view, so that a size request made meanwhile
 // waits for the next timer tick instead of re-entering the host.
 struct PlugView::HostCall {
@@ -92,7 +33,8 @@ struct PlugView::HostCall {
   PlugView& view;
 };
 
-PlugView::PlugView(igraphics::IGEditorDelegate& delegate, FUnknown* owner) : mDelegate(delegate), mOwner(owner) {
+PlugView::PlugView(igraphics::IGEditorDelegate& delegate, FUnknown* owner, PlugViewListener* listener)
+    : mDelegate(delegate), mOwner(owner), mListener(listener) {
   if (mOwner) mOwner->addRef();
   int w = 0, h = 0;
   EditorSize(w, h);
@@ -149,7 +91,7 @@ tresult PlugView::attached(void* parent, FIDString type) {
   HostCall call(*this);
   try {
     if (mAttached || !parent || isPlatformTypeSupported(type) != kResultTrue || !mFrame) return kResultFalse;
-    mRunLoop = QueryInterface<Linux::IRunLoop>(mFrame);
+    mRunLoop = QueryHostInterface<Linux::IRunLoop>(mFrame);
     if (!mRunLoop) return kResultFalse;
     igraphics::X11EmbedParent embed;
     embed.window = reinterpret_cast<unsigned long>(parent);
@@ -161,6 +103,7 @@ tresult PlugView::attached(void* parent, FIDString type) {
     }
     mEditor = mDelegate.GetUI();
     mAttached = true;
+    if (mListener) mListener->OnEditorView(*this, true);
     mShownValues.assign(std::size_t(std::max(0, mDelegate.NParams())), -1.0);
     ShowParameterChanges();
     if (mHasHostSize) {
@@ -194,6 +137,7 @@ void PlugView::Detach() {
   // back end unregisters from the run loop and closes its window and
   // connection, all before the host destroys the parent window.
   if (OurEditor()) mDelegate.CloseWindow();
+  if (mAttached && mListener) mListener->OnEditorView(*this, false);
   mEditor = nullptr;
   UnregisterTimer();
   UnregisterFd();
@@ -304,7 +248,7 @@ tresult PlugView::checkSizeConstraint(ViewRect* rect) {
 bool PlugView::RegisterFd(int fd, std::function<void()> onReadable) {
   UnregisterFd();
   if (!mRunLoop) return false;
-  mFdHandler = new Handler(std::move(onReadable));
+  mFdHandler = new RunLoopHandler(std::move(onReadable));
   if (mRunLoop->registerEventHandler(mFdHandler, fd) != kResultOk) {
     mFdHandler->release();
     mFdHandler = nullptr;
@@ -324,11 +268,14 @@ void PlugView::UnregisterFd() {
 bool PlugView::RegisterTimer(unsigned milliseconds, std::function<void()> onTimer) {
   UnregisterTimer();
   if (!mRunLoop) return false;
-  mTimerHandler = new Handler([this, alive = mAlive, timer = std::move(onTimer)] {
+  mTimerHandler = new RunLoopHandler([this, alive = mAlive, timer = std::move(onTimer)] {
     // The host may remove (or release) the view from inside resizeView.
     FlushPendingResize();
     if (!*alive || !mTimerHandler) return;
     ShowParameterChanges();
+    if (mListener) mListener->OnEditorTimer();
+    // The listener may have told the host something that removed the view.
+    if (!*alive || !mTimerHandler) return;
     timer();
   });
   if (mRunLoop->registerTimer(mTimerHandler, milliseconds) != kResultOk) {

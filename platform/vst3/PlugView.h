@@ -16,12 +16,28 @@
 
 namespace iplug {
 
+class PlugView;
+class RunLoopHandler;
+
+// What a view tells the object it belongs to. [UI thread]
+class PlugViewListener {
+public:
+  // The view's editor opened (open) or the view let it go.
+  virtual void OnEditorView(PlugView& view, bool open) = 0;
+  // A tick of the open editor's timer on the host's run loop: a moment
+  // outside any host call into the plug-in.
+  virtual void OnEditorTimer() = 0;
+
+protected:
+  ~PlugViewListener() = default;
+};
+
 class PlugView final : public Steinberg::IPlugView, public igraphics::X11Embedder {
 public:
   // owner: the object the view belongs to (the plug-in); the view keeps a
   // reference to it for its whole life. The view starts with one reference,
-  // the caller's.
-  PlugView(igraphics::IGEditorDelegate& delegate, Steinberg::FUnknown* owner);
+  // the caller's. listener (may be null) must live as long as owner.
+  PlugView(igraphics::IGEditorDelegate& delegate, Steinberg::FUnknown* owner, PlugViewListener* listener = nullptr);
   PlugView(const PlugView&) = delete;
   PlugView& operator=(const PlugView&) = delete;
 
@@ -69,7 +85,6 @@ public:
 
 private:
   ~PlugView();
-  class Handler;
   struct HostCall;
 
   void FlushPendingResize();
@@ -84,10 +99,11 @@ private:
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // false once destroyed
   igraphics::IGEditorDelegate& mDelegate;
   Steinberg::FUnknown* mOwner;
+  PlugViewListener* mListener;
   Steinberg::IPlugFrame* mFrame = nullptr;
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
-  Handler* mFdHandler = nullptr;
-  Handler* mTimerHandler = nullptr;
+  RunLoopHandler* mFdHandler = nullptr;
+  RunLoopHandler* mTimerHandler = nullptr;
   igraphics::IGraphics* mEditor = nullptr;  // the editor this view opened
   bool mAttached = false;
   int mHostCallDepth = 0;

@@ -55,6 +55,10 @@ TEST(AbiLayout, VtableSlotsFollowTheBinaryInterface) {
     EXPECT_EQ(slotOf(&IParamValueQueue::addPoint), 6);
     EXPECT_EQ(slotOf(&IHostApplication::createInstance), 4);
     EXPECT_EQ(slotOf(&IComponentHandler::restartComponent), 6);
+    EXPECT_EQ(slotOf(&IComponentHandler3::createContextMenu), 3);
+    EXPECT_EQ(slotOf(&IContextMenu::getItem), 4);
+    EXPECT_EQ(slotOf(&IContextMenu::popup), 7);
+    EXPECT_EQ(slotOf(&IContextMenuTarget::executeMenuItem), 3);
 
     EXPECT_EQ(slotOf(&IPlugView::attached), 4);
     EXPECT_EQ(slotOf(&IPlugView::getSize), 9);

@@ -5,9 +5,8 @@
 // resizing and removal as a host performs them. For tests and screenshots.
 
 #include "vst3/VST3Abi.h"
+#include "vst3host/HostObjects.h"
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,50 +16,7 @@ namespace editorhost {
 
 using namespace Steinberg;
 
-// The host's run loop: registered handlers are called from Iterate on the
-// calling thread. Handlers may (un)register from inside their callbacks.
-class RunLoop final : public Linux::IRunLoop {
-public:
-  RunLoop() = default;
-  ~RunLoop();
-  RunLoop(const RunLoop&) = delete;
-  RunLoop& operator=(const RunLoop&) = delete;
-
-  tresult queryInterface(const TUID queriedIid, void** obj) override;
-  uint32 addRef() override { return 2; }  // lives as long as its owner
-  uint32 release() override { return 1; }
-  tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override;
-  tresult unregisterEventHandler(Linux::IEventHandler* handler) override;
-  tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override;
-  tresult unregisterTimer(Linux::ITimerHandler* handler) override;
-
-  // Waits at most maxWaitMs for a readable descriptor or a due timer and runs
-  // what is ready.
-  void Iterate(int maxWaitMs);
-  // Iterates for the given time.
-  void RunFor(int milliseconds);
-  // Iterates until done() or the timeout; returns done().
-  bool RunUntil(const std::function<bool()>& done, int timeoutMs);
-
-  std::size_t EventHandlerCount() const { return mFds.size(); }
-  std::size_t TimerCount() const { return mTimers.size(); }
-  // Intervals the timers were registered with, in milliseconds.
-  std::vector<Linux::TimerInterval> TimerIntervals() const;
-
-private:
-  using Clock = std::chrono::steady_clock;
-  struct Fd {
-    Linux::IEventHandler* handler;
-    int fd;
-  };
-  struct Timer {
-    Linux::ITimerHandler* handler;
-    Linux::TimerInterval interval;
-    Clock::time_point due;
-  };
-  std::vector<Fd> mFds;
-  std::vector<Timer> mTimers;
-};
+using RunLoop = vst3host::RunLoop;
 
 // A top-level window holding one plug-in view: the frame the view asks for
 // resizes (it answers with onSize from inside resizeView, as hosts do) and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 #include <stdexcept>
 
 namespace vst3host {
@@ -141,6 +142,64 @@ tresult HostApplication::createInstance(TUID, TUID, void** obj) {
 std::filesystem::path Module::moduleFile(const std::filesystem::path& bundle) {
     const std::string name = bundle.stem().string();
     return bundle / "Contents" / "x86_64-linux" / (name + ".so");
+}
+
+tresult ContextMenu::queryInterface(const TUID queriedIid, void** obj) {
+    if (obj == nullptr)
+        return kInvalidArgument;
+    if (FUnknown::iid.matches(queriedIid) || Vst::IContextMenu::iid.matches(queriedIid)) {
+        addRef();
+        *obj = static_cast<Vst::IContextMenu*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+uint32 ContextMenu::release() {
+    const uint32 left = --references;
+    if (left == 0) {
+        record.released = true;
+        delete this;
+    }
+    return left;
+}
+
+tresult ContextMenu::popup(int32 x, int32 y) {
+    record.popups.emplace_back(x, y);
+    return kResultOk;
+}
+
+tresult ComponentHandler::queryInterface(const TUID queriedIid, void** obj) {
+    if (obj == nullptr)
+        return kInvalidArgument;
+    *obj = nullptr;
+    if (FUnknown::iid.matches(queriedIid) || Vst::IComponentHandler::iid.matches(queriedIid))
+        *obj = static_cast<Vst::IComponentHandler*>(this);
+    else if (offersContextMenus && Vst::IComponentHandler3::iid.matches(queriedIid))
+        *obj = static_cast<Vst::IComponentHandler3*>(this);
+    else if (runLoop != nullptr && Linux::IRunLoop::iid.matches(queriedIid))
+        return runLoop->queryInterface(queriedIid, obj);
+    else
+        return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+tresult ComponentHandler::restartComponent(int32 flags) {
+    ++restarts;
+    lastRestartFlags = flags;
+    if (onRestart)
+        onRestart(flags);
+    return kResultOk;
+}
+
+Vst::IContextMenu* ComponentHandler::createContextMenu(IPlugView* plugView, const Vst::ParamID* paramID) {
+    ContextMenu::Record& record = menus.emplace_back();
+    record.view = plugView;
+    record.forParameter = paramID != nullptr;
+    record.paramId = paramID != nullptr ? *paramID : 0;
+    return new ContextMenu(record);
 }
 
 Module::Module(const std::filesystem::path& bundle) {
@@ -312,6 +371,116 @@ void copyUtf16(Vst::String128 out, const std::u16string& text) {
     const std::size_t n = std::min<std::size_t>(text.size(), 127);
     std::copy_n(text.begin(), n, out);
     out[n] = 0;
+}
+
+RunLoop::~RunLoop() {
+    for (const Fd& f : mFds) f.handler->release();
+    for (const Timer& t : mTimers) t.handler->release();
+}
+
+tresult RunLoop::queryInterface(const TUID queriedIid, void** obj) {
+    if (!obj) return kInvalidArgument;
+    if (FUnknown::iid.matches(queriedIid) || Linux::IRunLoop::iid.matches(queriedIid)) {
+        *obj = static_cast<Linux::IRunLoop*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult RunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
+    if (!handler || fd < 0) return kInvalidArgument;
+    handler->addRef();
+    mFds.push_back({handler, fd});
+    return kResultOk;
+}
+
+tresult RunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
+    const auto it = std::find_if(mFds.begin(), mFds.end(), [handler](const Fd& f) { return f.handler == handler; });
+    if (it == mFds.end()) return kInvalidArgument;
+    Linux::IEventHandler* h = it->handler;
+    mFds.erase(it);
+    h->release();
+    return kResultOk;
+}
+
+tresult RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) {
+    if (!handler || milliseconds == 0) return kInvalidArgument;
+    handler->addRef();
+    mTimers.push_back({handler, milliseconds, Clock::now() + std::chrono::milliseconds(milliseconds)});
+    return kResultOk;
+}
+
+tresult RunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
+    const auto it =
+            std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.handler == handler; });
+    if (it == mTimers.end()) return kInvalidArgument;
+    Linux::ITimerHandler* h = it->handler;
+    mTimers.erase(it);
+    h->release();
+    return kResultOk;
+}
+
+std::vector<Linux::TimerInterval> RunLoop::TimerIntervals() const {
+    std::vector<Linux::TimerInterval> out;
+    for (const Timer& t : mTimers) out.push_back(t.interval);
+    return out;
+}
+
+void RunLoop::Iterate(int maxWaitMs) {
+    const Clock::time_point now = Clock::now();
+    int wait = maxWaitMs;
+    for (const Timer& t : mTimers) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
+        wait = std::min(wait, int(std::max<long long>(0, left)));
+    }
+    std::vector<pollfd> fds;
+    for (const Fd& f : mFds) fds.push_back({f.fd, POLLIN, 0});
+    ::poll(fds.data(), fds.size(), wait);
+
+    // Handlers may unregister themselves or others: call only those still
+    // registered, each holding a reference while it runs.
+    for (const pollfd& p : fds) {
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const auto it = std::find_if(mFds.begin(), mFds.end(), [&p](const Fd& f) { return f.fd == p.fd; });
+        if (it == mFds.end()) continue;
+        Linux::IEventHandler* h = it->handler;
+        h->addRef();
+        h->onFDIsSet(p.fd);
+        h->release();
+    }
+    const Clock::time_point after = Clock::now();
+    std::vector<Linux::ITimerHandler*> due;
+    for (Timer& t : mTimers) {
+        if (t.due > after) continue;
+        due.push_back(t.handler);
+        t.due = after + std::chrono::milliseconds(t.interval);
+    }
+    for (Linux::ITimerHandler* h : due) {
+        const bool registered =
+                std::any_of(mTimers.begin(), mTimers.end(), [h](const Timer& t) { return t.handler == h; });
+        if (!registered) continue;
+        h->addRef();
+        h->onTimer();
+        h->release();
+    }
+}
+
+void RunLoop::RunFor(int milliseconds) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        Iterate(int(std::max<long long>(1, left)));
+    }
+}
+
+bool RunLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() >= end) return false;
+        Iterate(5);
+    }
+    return true;
 }
 
 } // namespace vst3host

@@ -438,6 +438,38 @@ public:
     static constexpr FUID iid{0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6};
 };
 
+class IContextMenuTarget : public FUnknown {
+public:
+    virtual tresult executeMenuItem(int32 tag) = 0;
+    static constexpr FUID iid{0x3CDF2E75, 0x85D34144, 0xBF86D36B, 0xD7C4894D};
+};
+
+// A menu the host makes (and may fill with its own items for a parameter).
+// popup may run a modal loop; x and y are relative to the plug-in's view.
+class IContextMenu : public FUnknown {
+public:
+    struct Item {
+        enum Flags : int32 { kIsSeparator = 1 << 0, kIsDisabled = 1 << 1, kIsChecked = 1 << 2 };
+        String128 name;
+        int32 tag;
+        int32 flags;
+    };
+    virtual int32 getItemCount() = 0;
+    virtual tresult getItem(int32 index, Item& item, IContextMenuTarget** target) = 0;
+    virtual tresult addItem(const Item& item, IContextMenuTarget* target) = 0;
+    virtual tresult removeItem(const Item& item, IContextMenuTarget* target) = 0;
+    virtual tresult popup(int32 x, int32 y) = 0;
+    static constexpr FUID iid{0x2E93C863, 0x0C9C4588, 0x97DBECF5, 0xAD17817D};
+};
+
+// Optional, reached by queryInterface on the component handler. The menu
+// comes with one reference, the caller's. [UI thread]
+class IComponentHandler3 : public FUnknown {
+public:
+    virtual IContextMenu* createContextMenu(IPlugView* plugView, const ParamID* paramID) = 0;
+    static constexpr FUID iid{0x69F11617, 0xD26B400D, 0xA4B6B964, 0x7B6EBBAB};
+};
+
 class IComponent : public IPluginBase {
 public:
     virtual tresult getControllerClassId(TUID classId) = 0;
@@ -595,6 +627,9 @@ static_assert(sizeof(Vst::ProgramListInfo) == 264);
 static_assert(offsetof(Vst::ProgramListInfo, id) == 0 && offsetof(Vst::ProgramListInfo, name) == 4);
 static_assert(offsetof(Vst::ProgramListInfo, programCount) == 260);
 
+static_assert(sizeof(Vst::IContextMenu::Item) == 264 && offsetof(Vst::IContextMenu::Item, tag) == 256);
+static_assert(offsetof(Vst::IContextMenu::Item, flags) == 260);
+
 static_assert(sizeof(ViewRect) == 16 && offsetof(ViewRect, left) == 0 && offsetof(ViewRect, top) == 4);
 static_assert(offsetof(ViewRect, right) == 8 && offsetof(ViewRect, bottom) == 12);
 
@@ -613,6 +648,8 @@ static_assert(abi_check::isPureInterface<Vst::IParameterChanges> &&
               abi_check::isPureInterface<Vst::IParamValueQueue>);
 static_assert(abi_check::isPureInterface<Vst::IHostApplication> &&
               abi_check::isPureInterface<Vst::IComponentHandler>);
+static_assert(abi_check::isPureInterface<Vst::IComponentHandler3> && abi_check::isPureInterface<Vst::IContextMenu>);
+static_assert(abi_check::isPureInterface<Vst::IContextMenuTarget>);
 
 namespace abi_check {
 // The ids as 16 bytes in Linux order, copied from the byte column of the
@@ -638,6 +675,9 @@ constexpr uint8 kIRunLoop[] = {0x18, 0xC3, 0x53, 0x66, 0x97, 0x76, 0x4F, 0x1A, 0
 constexpr uint8 kIEventHandler[] = {0x56, 0x1E, 0x65, 0xC9, 0x13, 0xA0, 0x49, 0x6F, 0x81, 0x3A, 0x2C, 0x35, 0x65, 0x4D, 0x79, 0x83};
 constexpr uint8 kITimerHandler[] = {0x10, 0xBD, 0xD9, 0x4F, 0x41, 0x42, 0x47, 0x74, 0x82, 0x1F, 0xAD, 0x8F, 0xEC, 0xA7, 0x2C, 0xA9};
 constexpr uint8 kIConnectionPoint[] = {0x70, 0xA4, 0x15, 0x6F, 0x6E, 0x6E, 0x40, 0x26, 0x98, 0x91, 0x48, 0xBF, 0xAA, 0x60, 0xD8, 0xD1};
+constexpr uint8 kIComponentHandler3[] = {0x69, 0xF1, 0x16, 0x17, 0xD2, 0x6B, 0x40, 0x0D, 0xA4, 0xB6, 0xB9, 0x64, 0x7B, 0x6E, 0xBB, 0xAB};
+constexpr uint8 kIContextMenu[] = {0x2E, 0x93, 0xC8, 0x63, 0x0C, 0x9C, 0x45, 0x88, 0x97, 0xDB, 0xEC, 0xF5, 0xAD, 0x17, 0x81, 0x7D};
+constexpr uint8 kIContextMenuTarget[] = {0x3C, 0xDF, 0x2E, 0x75, 0x85, 0xD3, 0x41, 0x44, 0xBF, 0x86, 0xD3, 0x6B, 0xD7, 0xC4, 0x89, 0x4D};
 constexpr uint8 kIEditController2[] = {0x7F, 0x4E, 0xFE, 0x59, 0xF3, 0x20, 0x49, 0x67, 0xAC, 0x27, 0xA3, 0xAE, 0xAF, 0xB6, 0x30, 0x38};
 } // namespace abi_check
 
@@ -663,5 +703,9 @@ static_assert(abi_check::idBytesAre(Linux::IEventHandler::iid, abi_check::kIEven
 static_assert(abi_check::idBytesAre(Linux::ITimerHandler::iid, abi_check::kITimerHandler));
 static_assert(abi_check::idBytesAre(Vst::IConnectionPoint_iid, abi_check::kIConnectionPoint));
 static_assert(abi_check::idBytesAre(Vst::IEditController2_iid, abi_check::kIEditController2));
+
+static_assert(abi_check::idBytesAre(Vst::IComponentHandler3::iid, abi_check::kIComponentHandler3));
+static_assert(abi_check::idBytesAre(Vst::IContextMenu::iid, abi_check::kIContextMenu));
+static_assert(abi_check::idBytesAre(Vst::IContextMenuTarget::iid, abi_check::kIContextMenuTarget));
 
 } // namespace Steinberg

@@ -9,10 +9,13 @@
 #include "vst3/VST3Abi.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vst3host {
@@ -121,13 +124,104 @@ private:
     std::u16string name;
 };
 
-class ComponentHandler final : public HostObject<Vst::IComponentHandler> {
+// A menu a ComponentHandler made for the plug-in; it notes what became of it.
+class ContextMenu final : public Vst::IContextMenu {
 public:
+    struct Record {
+        IPlugView* view = nullptr;
+        bool forParameter = false; // a parameter id was given
+        Vst::ParamID paramId = 0;
+        std::vector<std::pair<int32, int32>> popups; // where popup was called, in view coordinates
+        bool released = false;                       // the plug-in let the menu go
+    };
+    explicit ContextMenu(Record& noteTo) : record(noteTo) {}
+
+    tresult queryInterface(const TUID queriedIid, void** obj) override;
+    uint32 addRef() override { return ++references; }
+    uint32 release() override;
+    int32 getItemCount() override { return 0; }
+    tresult getItem(int32, Item&, Vst::IContextMenuTarget**) override { return kResultFalse; }
+    tresult addItem(const Item&, Vst::IContextMenuTarget*) override { return kResultOk; }
+    tresult removeItem(const Item&, Vst::IContextMenuTarget*) override { return kResultOk; }
+    tresult popup(int32 x, int32 y) override;
+
+private:
+    ~ContextMenu() = default;
+    std::atomic<uint32> references{1};
+    Record& record;
+};
+
+// The host's component handler: counts the plug-in's calls, offers context
+// menus (IComponentHandler3) unless told not to, and lends a run loop
+// (IRunLoop) when one is set. Owned by the host; never deletes itself.
+class ComponentHandler final : public Vst::IComponentHandler, public Vst::IComponentHandler3 {
+public:
+    tresult queryInterface(const TUID queriedIid, void** obj) override;
+    uint32 addRef() override { return ++references; }
+    uint32 release() override { return --references; }
+    uint32 referenceCount() const { return references.load(); }
+
     tresult beginEdit(Vst::ParamID) override { ++begins; return kResultOk; }
     tresult performEdit(Vst::ParamID, Vst::ParamValue) override { ++performs; return kResultOk; }
     tresult endEdit(Vst::ParamID) override { ++ends; return kResultOk; }
-    tresult restartComponent(int32) override { ++restarts; return kResultOk; }
+    tresult restartComponent(int32 flags) override;
+    Vst::IContextMenu* createContextMenu(IPlugView* plugView, const Vst::ParamID* paramID) override;
+
     std::atomic<int> begins{0}, performs{0}, ends{0}, restarts{0};
+    int32 lastRestartFlags = 0;
+    // Called from restartComponent (a host re-reads values there).
+    std::function<void(int32 flags)> onRestart;
+    bool offersContextMenus = true;
+    Linux::IRunLoop* runLoop = nullptr;
+    std::deque<ContextMenu::Record> menus; // one per createContextMenu; a deque: records never move
+
+private:
+    std::atomic<uint32> references{1};
+};
+
+// The host's run loop: registered handlers are called from Iterate on the
+// calling thread. Handlers may (un)register from inside their callbacks.
+class RunLoop final : public Linux::IRunLoop {
+public:
+    RunLoop() = default;
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    tresult queryInterface(const TUID queriedIid, void** obj) override;
+    uint32 addRef() override { return 2; }  // lives as long as its owner
+    uint32 release() override { return 1; }
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override;
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override;
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override;
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override;
+
+    // Waits at most maxWaitMs for a readable descriptor or a due timer and runs
+    // what is ready.
+    void Iterate(int maxWaitMs);
+    // Iterates for the given time.
+    void RunFor(int milliseconds);
+    // Iterates until done() or the timeout; returns done().
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+
+    std::size_t EventHandlerCount() const { return mFds.size(); }
+    std::size_t TimerCount() const { return mTimers.size(); }
+    // Intervals the timers were registered with, in milliseconds.
+    std::vector<Linux::TimerInterval> TimerIntervals() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Fd {
+        Linux::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        Clock::time_point due;
+    };
+    std::vector<Fd> mFds;
+    std::vector<Timer> mTimers;
 };
 
 // A bundle loaded the way a host loads it: dlopen of

@@ -18,7 +18,9 @@ IMouseInfo IGraphicsView_vCorvale_vst3::Convert(const ViewMouseEvent& e, bool le
 void IGraphicsView_vCorvale_vst3::Press(const ViewMouseEvent& e, bool right) {
   const IMouseInfo info = Convert(e, !right, right);
   if (!mGraphics) return;
-  if ((e.clickCount & 1) == 0) {  // 2, 4, ...: a double-click, and only that
+  // 2, 4, ...: a double-click, and only that. The right button has none: a
+  // quick second right press is a press again (a menu, not a reset).
+  if (!right && (e.clickCount & 1) == 0) {
     mGraphics->OnMouseDblClick(info.x, info.y, info.ms);
     return;
   }

@@ -58,8 +58,9 @@ TEST_F(MouseRouting, RightPressOnABoundControlOpensTheHostMenuInstead) {
   IMouseMod right;
   right.R = true;
   ui->GetView()->RightMouseDown({150, 150, 150, 150, 1, right});
+  ui->GetView()->RightMouseDown({150, 150, 150, 150, 2, right});  // soon after: a press again, not a double-click
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(dlg.hostLog, (std::vector<std::string>{"menu 0"}));
+  EXPECT_EQ(dlg.hostLog, (std::vector<std::string>{"menu 0", "menu 0"}));
   EXPECT_FALSE(ui->ControlIsCaptured());
 }
 

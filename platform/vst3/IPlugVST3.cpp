@@ -1,7 +1,9 @@
 #include "IPlugVST3.h"
 
 #include "IPlugVST3State.h"
+#include "IGraphics.h"
 #include "PlugView.h"
+#include "RunLoopHandler.h"
 #include "vst3/Utf16.h"
 
 #include <algorithm>
@@ -38,6 +40,17 @@ T guardedValue(T fallback, Body&& body) noexcept {
 }
 
 tresult toResult(bool ok) { return ok ? kResultOk : kResultFalse; }
+
+// Host edits (setParamNormalized) in progress on this thread: the host may
+// hold its own locks meanwhile, so nothing calls back into it then.
+thread_local int tHostEditDepth = 0;
+
+struct HostEdit {
+    HostEdit() { ++tHostEditDepth; }
+    ~HostEdit() { --tHostEditDepth; }
+    HostEdit(const HostEdit&) = delete;
+    HostEdit& operator=(const HostEdit&) = delete;
+};
 
 // The host's stream as the state code reads and writes it: from its current
 // position on (a host's stream may be a window into a larger buffer).
@@ -79,6 +92,8 @@ IPlugVST3::IPlugVST3(const InstanceInfo& /*info*/, const Config& config)
       mPointScratch(static_cast<std::size_t>(kMaxParamChangePoints)),
       mInputChannels(MaxNChannels(kInput)), mOutputChannels(MaxNChannels(kOutput)),
       mInputArrangement(defaultArrangement(mInputChannels)), mOutputArrangement(defaultArrangement(mOutputChannels)) {}
+
+IPlugVST3::~IPlugVST3() { StopHostNoticeTimer(); }
 
 bool IPlugVST3::initialize(const char* hostName) {
     if (mInitialized) return true;
@@ -169,6 +184,10 @@ bool IPlugVST3::SetParamNormalized(std::uint32_t id, double value) {
         if (!RestorePreset(static_cast<int>(index))) return false;
         SetHostParamNormalized(id, value);
         UpdateParams(*this, GetBypassed() ? 1 : 0);
+        // Hosts keep their own copy of every value. Telling them from inside
+        // this call deadlocks some (Ardour holds its own lock here), so it
+        // waits for the UI thread outside any host edit (see the header).
+        MarkHostValuesStale();
         return true;
     }
     return false;
@@ -194,13 +213,17 @@ tresult IPlugVST3::OnInitialize(FUnknown* context) {
     return toResult(initialize(hostName.c_str()));
 }
 
-void IPlugVST3::OnTerminate() { Terminate(); }
+void IPlugVST3::OnTerminate() {
+    StopHostNoticeTimer();
+    Terminate();
+}
 
 tresult IPlugVST3::SetState(IBStream* state) {
     return withStream(state, [&](IByteStream& stream) { return setState(stream); });
 }
 
 tresult IPlugVST3::GetState(IBStream* state) {
+    TellHostIfItOffersNoRunLoop();
     return withStream(state, [&](IByteStream& stream) { return getState(stream); });
 }
 
@@ -376,6 +399,7 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) 
 }
 
 tresult IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized, Vst::String128 string) {
+    TellHostIfItOffersNoRunLoop();
     return guarded([&] {
         if (string == nullptr || !HasHostParameter(id))
             return kInvalidArgument;
@@ -405,10 +429,12 @@ Vst::ParamValue IPlugVST3::plainParamToNormalized(Vst::ParamID id, Vst::ParamVal
 }
 
 Vst::ParamValue IPlugVST3::getParamNormalized(Vst::ParamID id) {
+    TellHostIfItOffersNoRunLoop();
     return guardedValue(0.0, [&] { return static_cast<const IPlugVST3&>(*this).getParamNormalized(id); });
 }
 
 tresult IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
+    const HostEdit edit;
     return guarded([&] {
         if (!HasHostParameter(id))
             return kInvalidArgument;
@@ -416,10 +442,22 @@ tresult IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
     });
 }
 
+tresult IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
+    StopHostNoticeTimer();
+    const tresult result = SingleComponentEffect::setComponentHandler(handler);
+    mUIThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    try {
+        StartHostNoticeTimer();
+    } catch (...) {
+        // Without the timer the host hears of replaced values through an open editor only.
+    }
+    return result;
+}
+
 IPlugView* IPlugVST3::createView(FIDString name) {
     try {
         if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc) return nullptr;
-        return new PlugView(*this, static_cast<Vst::IEditController*>(this));
+        return new PlugView(*this, static_cast<Vst::IEditController*>(this), this);
     } catch (...) {
         return nullptr;
     }
@@ -513,6 +551,85 @@ void IPlugVST3::EndInformHostOfParamChangeFromUI(int paramIdx) {
         --mOpenUIGestures[static_cast<std::size_t>(paramIdx)];
     if (Vst::IComponentHandler* handler = GetComponentHandler())
         handler->endEdit(static_cast<Vst::ParamID>(paramIdx));
+}
+
+bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
+    if (mEditorView == nullptr || paramIdx < 0 || paramIdx >= NParams() || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    auto* menus = QueryHostInterface<Vst::IComponentHandler3>(GetComponentHandler());
+    if (menus == nullptr)
+        return false;
+    // The host may close the view (or drop the handler) while its menu is up.
+    IPlugView* view = mEditorView;
+    view->addRef();
+    const Vst::ParamID id = static_cast<Vst::ParamID>(paramIdx);
+    Vst::IContextMenu* menu = menus->createContextMenu(view, &id);
+    if (menu != nullptr) {
+        const igraphics::IGraphics* ui = GetUI();
+        const float scale = ui != nullptr ? ui->GetDrawScale() * ui->GetPlatformWindowScale() : 1.f;
+        menu->popup(static_cast<int32>(std::lround(x * scale)), static_cast<int32>(std::lround(y * scale)));
+        menu->release();
+    }
+    menus->release();
+    view->release();
+    return menu != nullptr;
+}
+
+// ---- telling the host of replaced values -------------------------------------------
+
+void IPlugVST3::TellHostOfReplacedValues() {
+    if (!mHostValuesStale.load(std::memory_order_acquire) || !mHostValuesStale.exchange(false))
+        return;
+    if (Vst::IComponentHandler* handler = GetComponentHandler())
+        handler->restartComponent(Vst::kParamValuesChanged);
+}
+
+void IPlugVST3::TellHostIfItOffersNoRunLoop() {
+    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 ||
+        std::this_thread::get_id() != mUIThread.load(std::memory_order_relaxed))
+        return;
+    // On the UI thread from here on, where the members below live.
+    if (mHostNoticeTimer != nullptr || mEditorView != nullptr)
+        return;
+    try {
+        TellHostOfReplacedValues();
+    } catch (...) {
+        // Nothing may leave a host call.
+    }
+}
+
+void IPlugVST3::OnEditorView(PlugView& view, bool open) {
+    if (open)
+        mEditorView = &view;
+    else if (mEditorView == &view)
+        mEditorView = nullptr;
+}
+
+void IPlugVST3::StartHostNoticeTimer() {
+    mHandlerRunLoop = QueryHostInterface<Linux::IRunLoop>(GetComponentHandler());
+    if (mHandlerRunLoop == nullptr)
+        return;
+    mHostNoticeTimer = new RunLoopHandler([this] { TellHostOfReplacedValues(); });
+    if (mHandlerRunLoop->registerTimer(mHostNoticeTimer, kHostNoticeIntervalMs) != kResultOk) {
+        mHostNoticeTimer->release();
+        mHostNoticeTimer = nullptr;
+        mHandlerRunLoop->release();
+        mHandlerRunLoop = nullptr;
+    }
+}
+
+void IPlugVST3::StopHostNoticeTimer() {
+    if (mHostNoticeTimer != nullptr) {
+        mHostNoticeTimer->Clear();
+        if (mHandlerRunLoop != nullptr)
+            mHandlerRunLoop->unregisterTimer(mHostNoticeTimer);
+        mHostNoticeTimer->release();
+        mHostNoticeTimer = nullptr;
+    }
+    if (mHandlerRunLoop != nullptr) {
+        mHandlerRunLoop->release();
+        mHandlerRunLoop = nullptr;
+    }
 }
 
 } // namespace iplug

@@ -6,12 +6,14 @@
 #include "IPlugConfig.h"
 #include "IPlugVST3ControllerBase.h"
 #include "IPlugVST3ProcessorBase.h"
+#include "PlugView.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace iplug {
@@ -26,10 +28,11 @@ class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
                   public igraphics::IGEditorDelegate,
-                  public Steinberg::Vst::SingleComponentEffect {
+                  public Steinberg::Vst::SingleComponentEffect,
+                  private PlugViewListener {
 public:
     IPlugVST3(const InstanceInfo& info, const Config& config);
-    ~IPlugVST3() override = default;
+    ~IPlugVST3() override;
 
     // --- Component lifecycle --------------------------------------------------
     // [main thread] Identifies the host from its name, builds the host
@@ -86,7 +89,9 @@ public:
     // (OnParamChange with kHost) and the editor; 65536 sets the bypass flag
     // (value > 0.5); 65537 selects preset round((NPresets() - 1) * value),
     // halves away from zero. Non-finite values and preset indices outside the
-    // list are ignored (false). Unknown ids: false.
+    // list are ignored (false). Unknown ids: false. A preset replaces values
+    // the host holds: the host is told later, from its UI thread
+    // (TellHostOfReplacedValues), never from inside this call.
     bool SetParamNormalized(std::uint32_t id, double value);
     double normalizedParamToPlain(std::uint32_t id, double normalizedValue) const {
         return NormalizedToPlain(*this, id, normalizedValue);
@@ -137,6 +142,9 @@ public:
     Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    // Also starts the timer that tells the host of values replaced outside
+    // its edits, on the handler's run loop when it offers one.
+    Steinberg::tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     // "editor": a new X11 view of the editor (PlugView), when there is one.
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
     // IUnitInfo: one root unit holding the program list "Factory Presets".
@@ -167,6 +175,26 @@ public:
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    // [UI thread] A right press on a control bound to paramIdx, at (x, y) in
+    // design units: the host's own menu for the parameter through
+    // IComponentHandler3, popped up at that point of the open view. False
+    // (and nothing asked) without an open view or a host that offers menus.
+    bool PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
+
+    // Values were replaced outside a host edit (a program change): the host
+    // must re-read them. Only raises a flag; any thread, never blocks.
+    void MarkHostValuesStale() { mHostValuesStale.store(true, std::memory_order_release); }
+    // [UI thread, outside any host call into us] restartComponent with
+    // kParamValuesChanged when values were marked stale since the last time.
+    void TellHostOfReplacedValues();
+    // How often the handler's run loop (when it offers one) looks for stale values.
+    static constexpr unsigned kHostNoticeIntervalMs = 50;
+    // Where the host offers neither (no run loop on its handler, no open
+    // editor), the plug-in never runs on the host's UI thread outside a host
+    // call of its own: the notice then goes out at the start of the next
+    // reading call the host makes on that thread (getParamNormalized,
+    // getParamStringByValue, getState), never inside a host edit and never
+    // on another thread.
 
     static constexpr Steinberg::Vst::ProgramListID kFactoryPresetsListId = 1;
     // Points gathered from the host per block; beyond this only each
@@ -194,6 +222,21 @@ protected:
 
 private:
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
+    // PlugViewListener
+    void OnEditorView(PlugView& view, bool open) override;
+    void OnEditorTimer() override { TellHostOfReplacedValues(); }
+    void StartHostNoticeTimer();
+    void StopHostNoticeTimer();
+    void TellHostIfItOffersNoRunLoop();
+
+    // The view whose editor is open (UI thread only; the view holds a reference to us).
+    PlugView* mEditorView = nullptr;
+    std::atomic<bool> mHostValuesStale{false};
+    // The component handler's run loop and our timer on it, when it offers one.
+    Steinberg::Linux::IRunLoop* mHandlerRunLoop = nullptr;
+    RunLoopHandler* mHostNoticeTimer = nullptr;
+    // The thread that gave us the component handler: the host's UI thread.
+    std::atomic<std::thread::id> mUIThread{};
 
     std::mutex mReconfiguring;
     std::atomic<bool> mResetPending{false};

@@ -78,5 +78,11 @@ ARDOUR.LuaAPI.usleep(200000)
 print(string.format("mono Size after preset: %g", ARDOUR.LuaAPI.get_processor_param(pm, index["Size"], true)))
 
 assert(s:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+-- Ardour keeps its own copy of every value. Headless, it offers the plug-in no
+-- run loop, so the plug-in tells it of the preset's values at the next call
+-- Ardour makes on its main thread: the save above at the latest.
+local decay = ARDOUR.LuaAPI.get_processor_param(pm, index["Decay"], true)
+print(string.format("mono Decay after preset and save: %g", decay))
+assert(math.abs(decay - 3.6) < 1e-5, "Ardour still holds Decay " .. decay .. " after the preset Hall")
 close_session()
 print("RESULT OK")

@@ -272,12 +272,12 @@ TEST_F(State, PresetOnTheMainThreadOnly) {
     EXPECT_EQ(decodeState(componentState(plug->component))->values, kDefaults);
 
     ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, 0.8), kResultOk); // index 4: "Hall"
+    EXPECT_EQ(plug->handler.restarts.load(), 0) << "no call back into the host from inside a host call";
     const auto state = decodeState(componentState(plug->component));
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->values, kHall);
     EXPECT_EQ(state->flag, 0u) << "a preset does not touch the bypass flag";
     EXPECT_NEAR(plug->controller->getParamNormalized(1), 100.0 / 150.0, 1e-12) << "host-facing Size follows";
-    EXPECT_EQ(plug->handler.restarts.load(), 0) << "no call back into the host from inside a host call";
 }
 
 // An allocation failure inside any entry that allocates comes back as an

@@ -220,5 +220,66 @@ TEST_F(BundleEditor, ReopeningKeepsSizeAndScaleAndClosingMidDragEndsTheGesture) 
   ExpectWindowEqualsHeadlessRender("1.5", 0);
 }
 
+TEST_F(BundleEditor, AProgramChangeIsToldToTheHostFromTheEditorsTimer) {
+  Open();
+  double reread = -1;  // the host re-reads Decay when told, as hosts do
+  instance->handler.onRestart = [&](int32) { reread = instance->controller->getParamNormalized(2); };
+  ASSERT_EQ(instance->controller->setParamNormalized(kPresetId, kHallPreset / 5.0), kResultOk);
+  EXPECT_EQ(instance->handler.restarts, 0) << "told from inside the host's own call";
+  Frames();
+  EXPECT_EQ(instance->handler.restarts, 1);
+  EXPECT_EQ(instance->handler.lastRestartFlags, Vst::kParamValuesChanged);
+  EXPECT_NEAR(reread, instance->controller->plainParamToNormalized(2, 3.6), 1e-12);
+}
+
+// A right press under a real pointer: on a knob, the host's own menu for its
+// parameter at the press, in the view's pixels; on the bare panel, or in a
+// host without menus, nothing. Never an edit, a gesture or a moved value.
+struct RightPress {
+  const char* name;
+  bool hostOffersMenus;
+  double scale;
+  bool onKnob;
+};
+
+void PrintTo(const RightPress& row, std::ostream* out) { *out << row.name; }
+
+class BundleEditorRightPress : public BundleEditor, public ::testing::WithParamInterface<RightPress> {};
+
+TEST_P(BundleEditorRightPress, AsksTheHostForItsMenuOnlyOnAKnob) {
+  const RightPress& row = GetParam();
+  instance->handler.offersContextMenus = row.hostOffersMenus;
+  Open();
+  if (row.scale != 1.0) {
+    host->HostResize(int(720 * row.scale), int(464 * row.scale));
+    Frames();
+  }
+  const int x = int((row.onKnob ? kKnobX : 20) * row.scale), y = int((row.onKnob ? kKnobY : 20) * row.scale);
+  const double before = instance->controller->getParamNormalized(0);
+  Pointer(At(x, y) + " click 3");
+  Pointer(At(x, y) + " click 3");  // twice in quick succession: two presses, not a double-click
+  EXPECT_EQ(instance->handler.begins + instance->handler.performs + instance->handler.ends, 0);
+  EXPECT_EQ(instance->controller->getParamNormalized(0), before);
+  if (!row.hostOffersMenus || !row.onKnob) {
+    EXPECT_TRUE(instance->handler.menus.empty());
+    return;
+  }
+  ASSERT_EQ(instance->handler.menus.size(), 2u);
+  for (const vst3host::ContextMenu::Record& menu : instance->handler.menus) {
+    EXPECT_EQ(menu.view, host->View());
+    EXPECT_TRUE(menu.forParameter);
+    EXPECT_EQ(menu.paramId, 0u);
+    EXPECT_EQ(menu.popups, (std::vector<std::pair<int32, int32>>{{x, y}}));
+    EXPECT_TRUE(menu.released);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BundleEditorRightPress,
+                         ::testing::Values(RightPress{"KnobAtOneHundredPercent", true, 1.0, true},
+                                           RightPress{"KnobAtOneHundredFiftyPercent", true, 1.5, true},
+                                           RightPress{"BarePanel", true, 1.0, false},
+                                           RightPress{"HostWithoutMenus", false, 1.0, true}),
+                         [](const ::testing::TestParamInfo<RightPress>& row) { return row.param.name; });
+
 }  // namespace
 }  // namespace x11test

@@ -2,8 +2,9 @@
 # Corvale Reverb's editor inside a real host's GUI: Debian's Ardour 7.3 under
 # a private Xvfb opens a session whose plug-in window was left open; the
 # plug-in's X11 window must appear inside Ardour's plug-in window and show
-# the editor (not a uniform area), and a drag of its corner grip must end with
-# Ardour giving it 900 x 580 (125 %).
+# the editor (not a uniform area), a factory preset chosen in Ardour's preset
+# menu must reach Ardour's own reading of the values, and a drag of its corner
+# grip must end with Ardour giving it 900 x 580 (125 %).
 #   ardour_editor_test.sh "<build>/Corvale Reverb.vst3"
 #   (EDITOR_SCREENSHOT=<file.png> also keeps a screenshot of the whole screen)
 # Fails when Ardour is missing; skips (77) only when Xvfb is missing.
@@ -113,6 +114,28 @@ for _ in $(seq 1 20); do
   [ "$colours" -gt 50 ] && break
 done
 echo "the editor shows $colours colours"
+
+# A factory preset chosen in Ardour's own preset menu (its plug-in window's
+# toolbar, 250 px from the right edge; the factory presets are listed in
+# alphabetical order, "Hall" third) while the editor is open. Ardour keeps its
+# own copy of every value: it must read the preset's values back, and do so
+# without deadlocking. Its reading is what it saves.
+read -r px py pw < <(xwininfo -id "$plugin_window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /^  Width/ {w=$NF} END {print x, y, w}')
+xdotool mousemove $((px + pw - 250)) $((py + 17)) click 1
+sleep 0.5
+xdotool key Down Down Down Return
+sleep 1
+session_file=$work/session/editor.ardour
+before=$(stat -c %Y.%s "$session_file")
+main_window=$(xwininfo -root -tree | awk '/editor - Ardour"/ {print $1; exit}')
+[ -n "$main_window" ] || { echo "FAIL: no Ardour main window" >&2; exit 1; }
+xdotool windowfocus --sync "$main_window" key ctrl+s
+for _ in $(seq 1 40); do
+  sleep 0.25
+  [ "$(stat -c %Y.%s "$session_file")" != "$before" ] && break
+done
+[ "$(stat -c %Y.%s "$session_file")" != "$before" ] || { echo "FAIL: Ardour did not save after the preset (deadlocked?)" >&2; exit 1; }
+python3 "$here/ardour_preset_values.py" "$session_file" Hall "Pre-delay=30" "Size=150" "Decay=3.6" "High Decay=55"
 # The corner grip under a real pointer: Ardour must follow the editor's
 # request (resizeView) and give it 900 x 580 at 125 %.
 read -r ex ey < <(xwininfo -id "$editor_window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')

@@ -14,6 +14,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils
   ardour sox python3 zam-plugins
+  juce-modules-source
 )
 
 packages=("${build_packages[@]}")

@@ -4,6 +4,8 @@
 // own copy of every parameter and re-reads them only when the plug-in tells
 // it (restartComponent with kParamValuesChanged), which it can do only on
 // JUCE's message thread and outside JUCE's own call that changed the program.
+// With --editor the same runs with the plug-in's editor open in a JUCE
+// window, in a private X server.
 // Exit 0: pass; 1: fail; 77: skipped.
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +14,9 @@
 #include <memory>
 
 #include "CorvaleParams.h"
+#include "XvfbSession.h"
+
+bool MakeWindowManagerAtoms();  // BareXServer.cpp
 
 namespace {
 
@@ -50,7 +55,21 @@ void ExpectHostHolds(juce::AudioPluginInstance& plugin, const CorvalePreset& pre
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --editor: with the plug-in's editor open in a JUCE window (needs an X display).
+    const bool withEditor = argc > 1 && juce::String(argv[1]) == "--editor";
+    std::unique_ptr<x11test::XvfbSession> xvfb;
+    if (withEditor) {
+        if (!x11test::XvfbInstalled()) {
+            std::printf("SKIP: Xvfb is not installed\n");
+            return 77;
+        }
+        xvfb = std::make_unique<x11test::XvfbSession>();
+        if (!xvfb->Ok() || !MakeWindowManagerAtoms()) {
+            std::fprintf(stderr, "FAIL: no private X server\n");
+            return 1;
+        }
+    }
     juce::ScopedJuceInitialiser_GUI messageThread;  // this thread is JUCE's message thread
     juce::AudioPluginFormatManager formats;
     formats.addFormat(new juce::VST3PluginFormat());
@@ -75,6 +94,18 @@ int main() {
     juce::AudioBuffer<float> buffer(2, kBlock);
     juce::MidiBuffer midi;
 
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (withEditor) {
+        editor.reset(plugin->createEditorIfNeeded());
+        if (editor == nullptr) {
+            std::fprintf(stderr, "FAIL: JUCE opens no editor for the plug-in\n");
+            return 1;
+        }
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    }
+
     if (plugin->getNumPrograms() != kNumPresets) Fail("the host sees " + juce::String(plugin->getNumPrograms()) + " programs");
     ExpectHostHolds(*plugin, kCorvalePresets[0], "at the start");
     // Every preset, each reached from a different one.
@@ -89,15 +120,20 @@ int main() {
             plugin->processBlock(buffer, midi);
             juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         }
-        // JUCE lends the plug-in no run loop without its editor, so the
-        // plug-in tells it at its next call on the message thread: here a
-        // text for a value, as a host asks to show one.
-        plugin->getParameters()[0]->getText(0.5f, 64);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        // JUCE lends the plug-in a run loop only through its editor window;
+        // without one the plug-in tells it at JUCE's next call on the message
+        // thread: here a text for a value, as a host asks to show one.
+        if (!withEditor) {
+            plugin->getParameters()[0]->getText(0.5f, 64);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        }
         ExpectHostHolds(*plugin, preset, juce::String("after program ") + preset.name);
     }
+    editor.reset();
     plugin->releaseResources();
     plugin.reset();
+    if (xvfb && x11test::XvfbSession::ErrorCount() > 0)
+        Fail(juce::String(x11test::XvfbSession::ErrorCount()) + " X protocol errors");
     if (gFailures > 0) return 1;
     std::printf("PASS\n");
     return 0;

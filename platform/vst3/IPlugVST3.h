@@ -184,17 +184,17 @@ public:
     // Values were replaced outside a host edit (a program change): the host
     // must re-read them. Only raises a flag; any thread, never blocks.
     void MarkHostValuesStale() { mHostValuesStale.store(true, std::memory_order_release); }
-    // [UI thread, outside any host call into us] restartComponent with
+    // [UI thread, never inside a host edit] restartComponent with
     // kParamValuesChanged when values were marked stale since the last time.
+    // Runs from an open editor's timer, else from our timer on the handler's
+    // run loop when the handler offers one. A host that offers neither (Ardour
+    // and JUCE without the editor) runs none of our code on its UI thread
+    // outside its own calls: there it runs at the start of the host's next
+    // reading call on that thread (getParamNormalized, getParamStringByValue,
+    // getState), never inside setParamNormalized, never on another thread.
     void TellHostOfReplacedValues();
-    // How often the handler's run loop (when it offers one) looks for stale values.
+    // How often our timer on the handler's run loop looks for stale values.
     static constexpr unsigned kHostNoticeIntervalMs = 50;
-    // Where the host offers neither (no run loop on its handler, no open
-    // editor), the plug-in never runs on the host's UI thread outside a host
-    // call of its own: the notice then goes out at the start of the next
-    // reading call the host makes on that thread (getParamNormalized,
-    // getParamStringByValue, getState), never inside a host edit and never
-    // on another thread.
 
     static constexpr Steinberg::Vst::ProgramListID kFactoryPresetsListId = 1;
     // Points gathered from the host per block; beyond this only each

@@ -41,10 +41,6 @@ void CorvaleKnobControl::OnMouseUp(float x, float y, const IMouseMod& mod) {
     IKnobControlBase::OnMouseUp(x, y, mod);
 }
 
-void CorvaleKnobControl::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
-    IKnobControlBase::OnMouseDrag(x, y, dX, dY, mod);
-}
-
 void CorvaleKnobControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     RefreshFromParameter();
     if (GetStyle().showValue && GetValueBounds().Contains(x, y))

@@ -23,7 +23,6 @@ public:
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     // Sends nothing: the drag already did.
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
-    void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
     // In the value box: typed entry; elsewhere: back to the default.
     void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
     void OnResize() override;

@@ -4,15 +4,13 @@
 
 namespace iplug {
 
-// The plug-in's framework base as the host glue sees it: the idle hook and the
-// decisions the glue asks the plug-in about.
+// The plug-in's framework base as the host glue sees it: the decisions the
+// glue asks the plug-in about.
 class IPlugAPIBase : public IPluginBase {
 public:
     explicit IPlugAPIBase(const Config& config) : IPluginBase(config) {}
     ~IPlugAPIBase() override = default;
 
-    // [main thread] The framework's 20 ms idle timer.
-    virtual void OnIdle() {}
     // [audio thread] The host's bypass state changed (announced once per change,
     // only to plug-ins that handle host bypass themselves).
     virtual void OnHostBypassChanged(bool /*bypassed*/) {}

@@ -4,10 +4,8 @@
 #include "IEditorDelegate.h"
 #include "IPlugConfig.h"
 
-#include <array>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace iplug {
@@ -54,12 +52,6 @@ public:
     // [construction] Fills the next empty preset slot with a name and one value
     // per parameter (unclamped). false when no slot is free or the count of
     // values is not NParams(); throws std::bad_alloc when storage fails.
-    template <typename... Values>
-    bool MakePreset(const char* name, Values... values) {
-        static_assert((std::is_arithmetic_v<Values> && ...), "preset values are numbers");
-        const std::array<double, sizeof...(Values)> list{static_cast<double>(values)...};
-        return MakePresetFromValues(name, list);
-    }
     bool MakePresetFromValues(const char* name, std::span<const double> values);
 
     // [main thread] Applies preset presetIdx through UnserializeState, makes it

@@ -8,7 +8,7 @@
 //   taskset -c 2 build/bench/corvale_engine_bench --benchmark_repetitions=5
 #include "CorvaleEngine.h"
 #include "engine/CorvaleEngineInspector.h"
-#include "support/FloatingPointEnvironment.h"
+#include "ScopedDenormalFlush.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,7 @@ void reportPerFrame(benchmark::State& state, double sampleRate, std::uint64_t fr
 }
 
 void BM_Engine(benchmark::State& state, Automation automation) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     const auto sampleRate = static_cast<double>(state.range(0));
     auto engine = makeEngine(sampleRate);
     const std::vector<double> left = makeNoise(1 << 16, 1), right = makeNoise(1 << 16, 2);
@@ -103,7 +103,7 @@ BENCHMARK_CAPTURE(BM_Engine, random_automation, Automation::Random)->Arg(48000)-
 // Tail latency of a 64-sample block at 384 kHz under random automation, against
 // the block's real-time period of 64 / 384000 s = 166.7 us.
 void BM_EngineBlockPercentiles384k(benchmark::State& state) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     constexpr double sampleRate = 384000;
     auto engine = makeEngine(sampleRate);
     const std::vector<double> input = makeNoise(1 << 16, 4);
@@ -137,7 +137,7 @@ BENCHMARK(BM_EngineBlockPercentiles384k)->Iterations(100000);
 // One decay redesign: 16 shelf designs with their interval certification, on
 // the side, then committed.
 void BM_DecayRedesign(benchmark::State& state) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     auto engine = makeEngine(48000);
     const auto inside = corvale::inspect(*engine);
     bool ok = true;
@@ -154,7 +154,7 @@ BENCHMARK(BM_DecayRedesign)->ComputeStatistics("min", minimum);
 // redesigned. After the host switches processing off, the next block does this
 // on the audio thread before its own work.
 void BM_EngineReset(benchmark::State& state) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     auto engine = makeEngine(static_cast<double>(state.range(0)));
     for (auto _ : state) {
         engine->reset();

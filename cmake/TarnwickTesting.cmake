@@ -3,7 +3,7 @@ find_package(GTest REQUIRED)
 
 # add_tarnwick_test(<subsystem> SOURCES ... [LIBS ...])
 # Makes one GoogleTest executable <subsystem>_tests, links the shared test
-# support (allocation counter, FTZ guard, seeds) and registers every test case
+# support (allocation counter, seeds) and registers every test case
 # with CTest as "<subsystem>.<Suite>.<Test>", labelled with the subsystem.
 # Test suites whose name starts with "Threaded" are the ones that the
 # ThreadSanitizer build runs (ctest -R '\.Threaded').

@@ -1,6 +1,7 @@
 #pragma once
 // Where the editor's eight knobs sit: one record per parameter, in parameter
-// order (EParams). All rectangles are in design units of the 720 x 464 surface.
+// order (EParams). All rectangles are in design units of the editor's surface
+// (corvale_product::kEditorWidth x kEditorHeight).
 
 #include <array>
 #include <cstdint>

@@ -30,9 +30,4 @@ IVStyle CorvaleKnobStyle();
 // corner control. Runs once per context.
 void CorvaleLayoutUI(IGraphics* g);
 
-// Editor design size and frame rate.
-inline constexpr int kCorvaleEditorWidth = 720;
-inline constexpr int kCorvaleEditorHeight = 464;
-inline constexpr int kCorvaleEditorFPS = 60;
-
 }  // namespace iplug::igraphics

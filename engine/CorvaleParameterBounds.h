@@ -5,6 +5,22 @@
 
 namespace corvale {
 
+// Parameter indices. The same order serves the bounds table below, the
+// engine's parameter record, and in the plug-in the parameter table, the
+// published record, the saved state, the presets, the host parameter ids and
+// the editor's knob table.
+enum EParams {
+    kPreDelay = 0,
+    kSize,
+    kDecay,
+    kLowDecay,
+    kHighDecay,
+    kMotion,
+    kWidth,
+    kMix,
+    kNumParams
+};
+
 // Range and default of one engine parameter, in its natural unit.
 struct CorvaleParameterBound {
     double lowerBound;
@@ -12,9 +28,9 @@ struct CorvaleParameterBound {
     double defaultValue;
 };
 
-inline constexpr std::size_t kCorvaleParameterCount = 8;
+inline constexpr std::size_t kCorvaleParameterCount = kNumParams;
 
-// The one table of parameter ranges and defaults, in parameter order (pre-delay
+// The one table of parameter ranges and defaults, in EParams order (pre-delay
 // ms, size %, decay s, low decay %, high decay %, motion %, width %, mix %).
 // The engine clamps and glides with it; the plug-in's parameter table takes its
 // bounds and defaults from here, so the two cannot disagree.

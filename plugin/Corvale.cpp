@@ -1,7 +1,9 @@
 #include "Corvale.h"
 
 #include "CorvaleEditorHooks.h"
+#include "CorvaleParamSetup.h"
 #include "CorvaleProcessing.h"
+#include "CorvaleProduct.h"
 #include "IPlugConstants.h"
 #include "ScopedDenormalFlush.h"
 
@@ -12,28 +14,21 @@
 namespace {
 
 iplug::Config makeConfig() {
+    namespace product = corvale_product;
     iplug::Config config;
     config.nParams = kNumParams;
     config.nPresets = kNumPresets;
-    config.channelIOStr = "1-1 1-2 2-2";
-    config.pluginName = "Corvale Reverb";
-    config.productName = "Corvale Reverb";
-    config.mfrName = "Tarnwick Audio";
-    config.vendorVersion = 0x00040000;
-    config.uniqueID = iplug::MakeFourCC('C', 'v', 'R', 'b');
-    config.mfrID = iplug::MakeFourCC('T', 'r', 'n', 'k');
+    config.channelIOStr = product::kChannelLayouts;
     config.latency = 0;
-    config.plugType = 0;
-    config.plugHasUI = true;
-    config.plugWidth = Corvale::kEditorWidth;
-    config.plugHeight = Corvale::kEditorHeight;
-    config.plugHostResize = true;
-    config.plugMinWidth = 240;
-    config.plugMaxWidth = 2160;
-    config.plugMinHeight = 154;
-    config.plugMaxHeight = 1392;
-    config.bundleID = "com.tarnwickaudio.vst3.corvalereverb";
-    config.appGroupID = "com.tarnwickaudio.shared";
+    config.plugWidth = product::kEditorWidth;
+    config.plugHeight = product::kEditorHeight;
+    config.plugHostResize = product::kEditorHostResize;
+    config.plugMinWidth = product::kEditorMinWidth;
+    config.plugMaxWidth = product::kEditorMaxWidth;
+    config.plugMinHeight = product::kEditorMinHeight;
+    config.plugMaxHeight = product::kEditorMaxHeight;
+    config.bundleID = product::kBundleId;
+    config.appGroupID = product::kAppGroupId;
     return config;
 }
 
@@ -49,20 +44,30 @@ iplug::IParam::EParamUnit unitOf(int paramIdx) {
 
 } // namespace
 
+void InitCorvaleParams(iplug::IEditorDelegate& delegate) {
+    for (int i = 0; i < kNumParams; ++i) {
+        const CorvaleParamSpec& spec = kCorvaleSpecs[static_cast<std::size_t>(i)];
+        delegate.GetParam(i)->InitDouble(spec.paramName, spec.defaultValue, spec.lowerBound, spec.upperBound,
+                                         spec.stepSize, spec.unitLabel, iplug::IParam::kFlagsNone, "", shapeOf(i),
+                                         unitOf(i));
+    }
+}
+
 Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeConfig()) {
     for (std::atomic<double>& value : mPublishedParameters) value.store(0.0, std::memory_order_relaxed);
     mBypass = CorvaleBypass{1.0, 0.0};
 
-    for (int i = 0; i < kNumParams; ++i) {
-        const CorvaleParamSpec& spec = kCorvaleSpecs[static_cast<std::size_t>(i)];
-        GetParam(i)->InitDouble(spec.paramName, spec.defaultValue, spec.lowerBound, spec.upperBound, spec.stepSize,
-                                spec.unitLabel, iplug::IParam::kFlagsNone, "", shapeOf(i), unitOf(i));
-        mPublishedParameters[static_cast<std::size_t>(i)].store(spec.defaultValue, std::memory_order_relaxed);
-    }
+    InitCorvaleParams(*this);
+    for (int i = 0; i < kNumParams; ++i)
+        mPublishedParameters[static_cast<std::size_t>(i)].store(kCorvaleSpecs[static_cast<std::size_t>(i)].defaultValue,
+                                                                std::memory_order_relaxed);
 
     for (const CorvalePreset& preset : kCorvalePresets) MakePresetFromValues(preset.name, preset.values);
 
-    mCreateGraphicsFunc = [this] { return CorvaleMakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
+    mCreateGraphicsFunc = [this] {
+        namespace product = corvale_product;
+        return CorvaleMakeGraphics(*this, product::kEditorWidth, product::kEditorHeight, product::kEditorFps, 1.0f);
+    };
     mLayoutUIFunc = [](iplug::igraphics::IGraphics* graphics) { CorvaleLayout(graphics); };
 }
 

@@ -14,10 +14,6 @@
 // restore.
 class Corvale final : public iplug::IPlugVST3 {
 public:
-    static constexpr int kEditorWidth = 720;
-    static constexpr int kEditorHeight = 464;
-    static constexpr int kEditorFps = 60;
-
     // [main thread, under the factory's creation lock] may allocate.
     explicit Corvale(const iplug::InstanceInfo& info);
     ~Corvale() override = default;

@@ -5,20 +5,9 @@
 #include <array>
 #include <cstddef>
 
-// Parameter indices. The same order serves the parameter table, the published
-// record, the saved state, the presets, the host parameter ids and the
-// editor's knob table.
-enum EParams {
-    kPreDelay = 0,
-    kSize,
-    kDecay,
-    kLowDecay,
-    kHighDecay,
-    kMotion,
-    kWidth,
-    kMix,
-    kNumParams
-};
+// The parameter indices, defined beside the engine's bounds table.
+using corvale::EParams;
+using enum corvale::EParams;
 
 inline constexpr int kNumPresets = 6;
 
@@ -50,8 +39,6 @@ inline constexpr std::array<NameLabelStep, kNumParams> kNamesLabelsSteps{{
     {"Width", "%", 0.1},
     {"Mix", "%", 0.1},
 }};
-
-static_assert(corvale::kCorvaleParameterCount == kNumParams, "the engine's bounds table has one row per parameter");
 
 } // namespace corvale_detail
 

@@ -5,7 +5,8 @@
 // Sets flush-to-zero (MXCSR bit 15) and denormals-are-zero (bit 6) for the
 // scope and restores the caller's control word on every way out. Without it
 // the reverb's feedback network decays into subnormal numbers that never reach
-// zero and run on the processor's slow path.
+// zero and run on the processor's slow path. The engine's tests and benchmark
+// run under this same guard.
 class ScopedDenormalFlush {
 public:
     static constexpr unsigned int kFlushDenormalsMask = 0x8040u;

@@ -8,30 +8,21 @@
 #include <unistd.h>
 
 #include "CorvaleEditor.h"
-#include "IParam.h"
+#include "CorvaleParamSetup.h"
+#include "CorvaleProduct.h"
 
 namespace corvale_test {
 namespace fs = std::filesystem;
 
-namespace {
-
-iplug::IParam::EShape ShapeOf(int paramIdx) {
-    return paramIdx == kDecay ? iplug::IParam::EShape::kExponential : iplug::IParam::EShape::kLinear;
-}
-
-}  // namespace
-
 CorvaleEditorTestHost::CorvaleEditorTestHost(std::string resourceFolder) : mResourceFolder(std::move(resourceFolder)) {
+    namespace product = corvale_product;
     MakeParams(kNumParams);
-    for (int i = 0; i < kNumParams; ++i) {
-        const CorvaleParamSpec& spec = kCorvaleSpecs[std::size_t(i)];
-        GetParam(i)->InitDouble(spec.paramName, spec.defaultValue, spec.lowerBound, spec.upperBound, spec.stepSize,
-                                spec.unitLabel, iplug::IParam::kFlagsNone, "", ShapeOf(i));
-    }
-    SetEditorConfig(ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight, 240, 2160, 154, 1392, true);
+    InitCorvaleParams(*this);
+    SetEditorConfig(product::kEditorWidth, product::kEditorHeight, product::kEditorMinWidth, product::kEditorMaxWidth,
+                    product::kEditorMinHeight, product::kEditorMaxHeight, product::kEditorHostResize);
     mCreateGraphicsFunc = [this]() -> ig::IGraphics* {
-        ig::IGraphics* g = ig::MakeGraphics(*this, ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight,
-                                            ig::kCorvaleEditorFPS, 1.f);
+        ig::IGraphics* g =
+            ig::MakeGraphics(*this, product::kEditorWidth, product::kEditorHeight, product::kEditorFps, 1.f);
         if (auto* headless = dynamic_cast<ig::IGraphicsHeadless*>(g)) headless->SetResourceFolders(mResourceFolder, "");
         return g;
     };

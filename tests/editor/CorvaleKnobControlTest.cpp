@@ -8,6 +8,7 @@
 #include "CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
 #include "CorvaleKnobControl.h"
+#include "CorvaleProduct.h"
 #include "IParam.h"
 #include "support/TypedEntryPixels.h"
 
@@ -157,7 +158,7 @@ TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
     const IColor entryFill(255, 14, 18, 13), entryInk(255, 234, 231, 211);
     for (const float s : {1.f, 1.5f, 2.f}) {
         SCOPED_TRACE(s);
-        ui.Resize(ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight, s, false);
+        ui.Resize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, s, false);
         const int caretPixels = int(std::lround(s));  // one unit, on whole pixels
         const auto look = [&] {
             ui.RenderFrame();
@@ -279,7 +280,7 @@ TEST_F(CorvaleKnob, WheelMovesByOneHundredthAndAThousandthWithShift) {
 // above its bottom edge, below the knob's frame and the read-out's glyphs, is
 // fully covered by it.
 TEST_F(CorvaleKnob, OutlineShowsHoverAndPressButNotWhenDisabled) {
-    ui.Resize(ig::kCorvaleEditorWidth, ig::kCorvaleEditorHeight, 2.f, false);
+    ui.Resize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, 2.f, false);
     const IRECT& box = corvale_bitmap::kControls[kPreDelay].valueRect;
     const IRECT& body = corvale_bitmap::kControls[kPreDelay].knobRect;
     const float s = ui.GetDrawScale();

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "support/FloatingPointEnvironment.h"
+#include "ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 // a stretch at the highest rate: long enough for the slow modulators to wander
 // through their whole range many times while every parameter is thrown around.
 TEST(CorvaleEngineEndurance, TenMinutesOfHostileAutomation) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     runHostileAutomation(8000, 600, tarnwick::test::testSeed());
     runHostileAutomation(384000, 5, tarnwick::test::testSeed() + 1);
 }

@@ -1,7 +1,7 @@
 #include "support/AcousticMeasurements.h"
 #include "EngineTestSupport.h"
 
-#include "support/FloatingPointEnvironment.h"
+#include "ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ class CorvaleEngineDecay : public ::testing::TestWithParam<Rt60Case> {};
 // decay at the Decay setting: it is the gain per pass that the decay design
 // derives from the line delays.
 TEST_P(CorvaleEngineDecay, MidBandRt60MatchesDecay) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     const Rt60Case c = GetParam();
     const double decaySeconds = c.parameters.decay;
     auto engine = preparedEngine(c.sampleRate, c.parameters);
@@ -103,7 +103,7 @@ TEST(CorvaleEngineReset, GivesTheOutputOfAFreshEngine) {
 // With independent, equally loud network outputs wL and wR, the wet pair
 // (mid ± w·side) has the correlation (1 - w²) / (1 + w²), w = width / 100.
 TEST(CorvaleEngineWidth, SetsTheInterChannelCorrelation) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     const double sampleRate = 48000;
     const StereoBuffer input = noise(static_cast<std::size_t>(2.5 * sampleRate), 21);
     for (double width : {0.0, 50.0, 100.0, 150.0, 200.0}) {
@@ -125,7 +125,7 @@ TEST(CorvaleEngineWidth, SetsTheInterChannelCorrelation) {
 // Every rate the engine accepts gives a finite reverberation that builds up
 // and then dies away.
 TEST(CorvaleEngineRates, EveryRateReverberates) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     CorvaleParameters parameters = kDefaultParameters;
     parameters.mix = 100;
     parameters.decay = 0.5;
@@ -153,7 +153,7 @@ TEST(CorvaleEngineRates, EveryRateReverberates) {
 // The engine's control frame runs on across blocks: how the host cuts the
 // audio into blocks changes nothing when parameters change at the same samples.
 TEST(CorvaleEngineBlocks, BlockSizeDoesNotChangeTheOutput) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     constexpr std::size_t kChangeEvery = 17 * 512;
     const StereoBuffer input = noise(6 * kChangeEvery, 13);
     std::vector<CorvaleParameters> schedule;

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "support/AllocationCounter.h"
-#include "support/FloatingPointEnvironment.h"
+#include "ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ TEST(CorvaleEngineControl, FrameWithoutChangesTouchesNothing) {
 // A redesign gives every filter exactly what its own setParameters would give,
 // states included, through flat and shelved designs and back.
 TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     auto engine = preparedEngine(44100, kDefaultParameters);
     const auto inside = inspect(*engine);
     struct Setting { double decay, lowDecay, highDecay, size; };
@@ -337,7 +337,7 @@ TEST(CorvaleEngineControl, FailedRedesignChangesNoFilter) {
 // Every state the audio thread reaches, including decay redesigns, pre-delay
 // crossfades and hostile inputs, runs without touching the heap; so does reset.
 TEST(CorvaleEngineProcess, NeverAllocates) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     const std::uint64_t seed = tarnwick::test::testSeed();
     SCOPED_TRACE(seed);
     std::mt19937_64 rng(seed);
@@ -366,7 +366,7 @@ namespace corvale::test {
 namespace {
 
 TEST(CorvaleEngineProcess, HostileAutomationKeepsTheOutputClean) {
-    tarnwick::test::ScopedFlushDenormals ftz;
+    const ScopedDenormalFlush ftz;
     runHostileAutomation(8000, 20, tarnwick::test::testSeed());
     runHostileAutomation(384000, 0.5, tarnwick::test::testSeed() + 1);
 }

@@ -6,6 +6,7 @@
 #include "ArtCommon.h"
 #include "CorvaleControls.h"
 #include "CorvaleParams.h"
+#include "CorvaleProduct.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,8 @@
 namespace corvale_art {
 namespace {
 
-constexpr int kWidthUnits = 720;
-constexpr int kHeightUnits = 464;
+constexpr int kWidthUnits = corvale_product::kEditorWidth;
+constexpr int kHeightUnits = corvale_product::kEditorHeight;
 
 struct KnobArt {
     const char* name;

@@ -3,6 +3,7 @@
 // in ModuleEntry.cpp.
 
 #include "Corvale.h"
+#include "CorvaleProduct.h"
 #include "draw/CairoResources.h"
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
@@ -10,17 +11,15 @@
 #include <mutex>
 
 using namespace Steinberg;
+namespace product = corvale_product;
 
 namespace {
 
-constexpr uint32 kClassIdWord1 = 0xF2AEE70D;
-constexpr uint32 kClassIdWord2 = 0x00DE4F4E;
-
 PFactoryInfo makeFactoryInfo() {
     PFactoryInfo info{};
-    copyCString(info.vendor, "Tarnwick Audio");
-    copyCString(info.url, "https://tarnwick-audio.example");
-    copyCString(info.email, "mailto:support@tarnwick-audio.example");
+    copyCString(info.vendor, product::kVendorName);
+    copyCString(info.url, product::kVendorUrl);
+    copyCString(info.email, product::kVendorEmail);
     info.flags = PFactoryInfo::kUnicode;
     return info;
 }
@@ -32,11 +31,11 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
     classId.toTUID(info.cid);
     info.cardinality = PClassInfo::kManyInstances;
     copyCString(info.category, "Audio Module Class");
-    copyCString(info.name, "Corvale Reverb");
+    copyCString(info.name, product::kProductName);
     info.classFlags = 2; // simple mode supported
-    copyCString(info.subCategories, "Fx|Reverb");
+    copyCString(info.subCategories, product::kSubCategories);
     copyCString(info.vendor, "");
-    copyCString(info.version, "4.0.0");
+    copyCString(info.version, product::kVersion);
     copyCString(info.sdkVersion, "VST 3.8.0");
     return info;
 }
@@ -79,7 +78,8 @@ CORVALE_VST3_EXPORT IPluginFactory* GetPluginFactory() {
             return gPluginFactory;
         }
         static const PClassInfo2 componentClass =
-            makeComponentClass(FUID(kClassIdWord1, kClassIdWord2, fourCharCode("Trnk"), fourCharCode("CvRb")));
+            makeComponentClass(FUID(product::kClassIdWord1, product::kClassIdWord2,
+                                     fourCharCode(product::kVendorCode), fourCharCode(product::kProductCode)));
         auto* factory = new CPluginFactory(factoryInfo);
         bool registered = false;
         try {

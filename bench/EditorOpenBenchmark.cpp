@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Corvale.h"
+#include "CorvaleProduct.h"
 #include "headless/IGraphicsHeadless.h"
 
 namespace {
@@ -63,7 +64,7 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
     Corvale plugin{iplug::InstanceInfo{}};
     // As a host's second opening after a close at this scale.
-    if (scale != 1.f) plugin.RememberEditorSize(720, 464, scale);
+    if (scale != 1.f) plugin.RememberEditorSize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, scale);
     auto makeGraphics = plugin.mCreateGraphicsFunc;
     plugin.mCreateGraphicsFunc = [&]() -> iplug::igraphics::IGraphics* {
         iplug::igraphics::IGraphics* g = makeGraphics ? makeGraphics() : nullptr;
@@ -92,7 +93,7 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
         // A host sizing the open editor to 150 %: the images are wanted at
         // full resolution from now on.
         const auto rescaleStart = std::chrono::steady_clock::now();
-        ui->Resize(720, 464, 1.5f, false);
+        ui->Resize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, 1.5f, false);
         if (!ui->RenderFrame()) return false;
         out.rescaleMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rescaleStart).count();

@@ -6,10 +6,10 @@
 
 namespace iplug {
 
-void IPlugVST3ControllerBase::InitHostParameters(const IPlugAPIBase& plug, bool addBypass) {
+void IPlugVST3ControllerBase::InitHostParameters(bool addBypass) {
     std::vector<HostParameterInfo> infos;
-    for (int i = 0; i < plug.NParams(); ++i) {
-        const IParam* param = plug.GetParam(i);
+    for (int i = 0; i < mPlug.NParams(); ++i) {
+        const IParam* param = mPlug.GetParam(i);
         HostParameterInfo info;
         info.id = static_cast<std::uint32_t>(i);
         info.title = param->GetName();
@@ -28,19 +28,17 @@ void IPlugVST3ControllerBase::InitHostParameters(const IPlugAPIBase& plug, bool 
         info.flags = HostParameterInfo::kCanAutomate | HostParameterInfo::kIsBypass | HostParameterInfo::kIsList;
         infos.push_back(std::move(info));
     }
-    if (plug.NPresets() > 0) {
+    if (mPlug.NPresets() > 0) {
         HostParameterInfo info;
         info.id = kPresetParamId;
         info.title = info.shortTitle = "Preset";
-        info.stepCount = plug.NPresets() - 1;
+        info.stepCount = mPlug.NPresets() - 1;
         info.flags = HostParameterInfo::kIsProgramChange | HostParameterInfo::kIsList;
         infos.push_back(std::move(info));
     }
     auto values = std::make_unique<std::atomic<double>[]>(infos.size());
     for (std::size_t i = 0; i < infos.size(); ++i) {
-        const IParam* param = infos[i].id < static_cast<std::uint32_t>(plug.NParams())
-                                  ? plug.GetParam(static_cast<int>(infos[i].id))
-                                  : nullptr;
+        const IParam* param = PlugParam(infos[i].id);
         values[i].store(param ? param->GetNormalized() : 0.0, std::memory_order_relaxed);
     }
     mInfos = std::move(infos);
@@ -69,15 +67,18 @@ bool IPlugVST3ControllerBase::SetHostParamNormalized(std::uint32_t id, double no
     return true;
 }
 
-void IPlugVST3ControllerBase::UpdateParams(const IPlugAPIBase& plug, int bypass) {
-    for (int i = 0; i < plug.NParams(); ++i)
-        SetHostParamNormalized(static_cast<std::uint32_t>(i), plug.GetParam(i)->GetNormalized());
+void IPlugVST3ControllerBase::UpdateParams(int bypass) {
+    for (int i = 0; i < mPlug.NParams(); ++i)
+        SetHostParamNormalized(static_cast<std::uint32_t>(i), mPlug.GetParam(i)->GetNormalized());
     if (HasHostParameter(kBypassParamId)) SetHostParamNormalized(kBypassParamId, bypass ? 1.0 : 0.0);
 }
 
-double IPlugVST3ControllerBase::NormalizedToPlain(const IPlugAPIBase& plug, std::uint32_t id,
-                                                  double normalizedValue) const {
-    if (const IParam* param = id < static_cast<std::uint32_t>(plug.NParams()) ? plug.GetParam(static_cast<int>(id)) : nullptr)
+const IParam* IPlugVST3ControllerBase::PlugParam(std::uint32_t id) const {
+    return id < static_cast<std::uint32_t>(mPlug.NParams()) ? mPlug.GetParam(static_cast<int>(id)) : nullptr;
+}
+
+double IPlugVST3ControllerBase::NormalizedToPlain(std::uint32_t id, double normalizedValue) const {
+    if (const IParam* param = PlugParam(id))
         return param->FromNormalized(normalizedValue);
     const int index = FindHostParameter(id);
     if (index < 0) return normalizedValue;
@@ -85,8 +86,8 @@ double IPlugVST3ControllerBase::NormalizedToPlain(const IPlugAPIBase& plug, std:
     return steps > 0 ? std::round(IParam::ClampNormalized(normalizedValue) * steps) : normalizedValue;
 }
 
-double IPlugVST3ControllerBase::PlainToNormalized(const IPlugAPIBase& plug, std::uint32_t id, double plainValue) const {
-    if (const IParam* param = id < static_cast<std::uint32_t>(plug.NParams()) ? plug.GetParam(static_cast<int>(id)) : nullptr)
+double IPlugVST3ControllerBase::PlainToNormalized(std::uint32_t id, double plainValue) const {
+    if (const IParam* param = PlugParam(id))
         return param->ToNormalized(plainValue);
     const int index = FindHostParameter(id);
     if (index < 0) return plainValue;
@@ -94,12 +95,11 @@ double IPlugVST3ControllerBase::PlainToNormalized(const IPlugAPIBase& plug, std:
     return steps > 0 ? IParam::ClampNormalized(plainValue / steps) : plainValue;
 }
 
-std::string IPlugVST3ControllerBase::GetParamStringByValue(const IPlugAPIBase& plug, std::uint32_t id,
-                                                           double normalizedValue) const {
-    if (const IParam* param = id < static_cast<std::uint32_t>(plug.NParams()) ? plug.GetParam(static_cast<int>(id)) : nullptr)
+std::string IPlugVST3ControllerBase::DisplayTextForValue(std::uint32_t id, double normalizedValue) const {
+    if (const IParam* param = PlugParam(id))
         return param->GetDisplayForValue(param->FromNormalized(normalizedValue), false);
     if (id == kBypassParamId) return normalizedValue > 0.5 ? "on" : "off";
-    if (id == kPresetParamId) return plug.GetPresetName(static_cast<int>(NormalizedToPlain(plug, id, normalizedValue)));
+    if (id == kPresetParamId) return mPlug.GetPresetName(static_cast<int>(NormalizedToPlain(id, normalizedValue)));
     return {};
 }
 

@@ -33,12 +33,13 @@ struct HostParameterInfo {
 
 // The edit controller's side of the single-component object: the host-facing
 // parameter list with its normalized values ("Bypass" and "Preset" included),
-// the conversions and the factory preset list.
+// the conversions and the factory preset list, all read from the plug-in given
+// at construction (the object this is a base of; it outlives this).
 class IPlugVST3ControllerBase {
 public:
     static constexpr const char* kProgramListName = "Factory Presets";
 
-    IPlugVST3ControllerBase() = default;
+    explicit IPlugVST3ControllerBase(const IPlugAPIBase& plug) : mPlug(plug) {}
     virtual ~IPlugVST3ControllerBase() = default;
     IPlugVST3ControllerBase(const IPlugVST3ControllerBase&) = delete;
     IPlugVST3ControllerBase& operator=(const IPlugVST3ControllerBase&) = delete;
@@ -46,7 +47,7 @@ public:
     // [main thread, initialisation] may allocate. (Re)builds the host parameter
     // list: the plug-in's parameters (ids 0..NParams()-1), then "Bypass" and,
     // when the plug-in has presets, "Preset". Calling it again replaces the list.
-    void InitHostParameters(const IPlugAPIBase& plug, bool addBypass);
+    void InitHostParameters(bool addBypass);
 
     int GetHostParameterCount() const { return static_cast<int>(mInfos.size()); }
     // nullptr for an index outside the list.
@@ -60,17 +61,21 @@ public:
 
     // [main thread] After a restore: every parameter's current value in
     // normalized form, and "Bypass" to bypass (0 or 1) when it exists.
-    void UpdateParams(const IPlugAPIBase& plug, int bypass);
+    void UpdateParams(int bypass);
 
     // Conversions for host ids: the parameter's shape for the plug-in's ids; the
     // list's steps for "Bypass" (0, 1) and "Preset" (the preset index).
-    double NormalizedToPlain(const IPlugAPIBase& plug, std::uint32_t id, double normalizedValue) const;
-    double PlainToNormalized(const IPlugAPIBase& plug, std::uint32_t id, double plainValue) const;
+    double NormalizedToPlain(std::uint32_t id, double normalizedValue) const;
+    double PlainToNormalized(std::uint32_t id, double plainValue) const;
     // [main thread] may allocate. Display text: "20.0 ms", "off"/"on", a preset name.
-    std::string GetParamStringByValue(const IPlugAPIBase& plug, std::uint32_t id, double normalizedValue) const;
+    std::string DisplayTextForValue(std::uint32_t id, double normalizedValue) const;
 
 private:
     int FindHostParameter(std::uint32_t id) const;
+    // The plug-in's parameter for a host id below NParams(), else nullptr.
+    const IParam* PlugParam(std::uint32_t id) const;
+
+    const IPlugAPIBase& mPlug;
 
     std::vector<HostParameterInfo> mInfos;
     std::unique_ptr<std::atomic<double>[]> mValues;

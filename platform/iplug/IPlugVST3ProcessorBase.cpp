@@ -34,7 +34,8 @@ std::uint64_t zeroChannels(Sample* const* channels, int count, int nFrames) {
 
 } // namespace
 
-IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config) : IPlugProcessor(config) {
+IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config, IPlugAPIBase& plug)
+    : IPlugProcessor(config), mPlug(plug) {
     mScratchIn.assign(static_cast<std::size_t>(MaxNChannels(kInput)),
                       std::vector<double>(kDefaultScratchFrames));
     mScratchOut.assign(static_cast<std::size_t>(MaxNChannels(kOutput)),
@@ -42,7 +43,7 @@ IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config) : IPlugProc
     mScratchFrames = kDefaultScratchFrames;
 }
 
-bool IPlugVST3ProcessorBase::SetupProcessing(double sampleRate, int maxBlockSize) {
+bool IPlugVST3ProcessorBase::StoreProcessSetup(double sampleRate, int maxBlockSize) {
     const int frames = std::clamp(maxBlockSize, 1, kMaxScratchFrames);
     try {
         std::vector<std::vector<double>> in(static_cast<std::size_t>(MaxNChannels(kInput)),
@@ -60,38 +61,38 @@ bool IPlugVST3ProcessorBase::SetupProcessing(double sampleRate, int maxBlockSize
     return true;
 }
 
-void IPlugVST3ProcessorBase::Process(const ProcessData& data, IPlugAPIBase& plug) {
-    ProcessParameterChanges(data.paramChanges, plug);
-    if (plug.HandlesHostBypassInternally()) {
+void IPlugVST3ProcessorBase::RunBlock(const ProcessData& data) {
+    ProcessParameterChanges(data.paramChanges);
+    if (mPlug.HandlesHostBypassInternally()) {
         const bool bypassed = GetBypassed();
         if (bypassed != mLastHostBypass) {
             mLastHostBypass = bypassed;
-            plug.OnHostBypassChanged(bypassed);
+            mPlug.OnHostBypassChanged(bypassed);
         }
     }
-    ProcessAudio(data, plug);
+    ProcessAudio(data);
 }
 
-void IPlugVST3ProcessorBase::ProcessParameterChanges(std::span<const ParamChangePoint> points, IPlugAPIBase& plug) {
+void IPlugVST3ProcessorBase::ProcessParameterChanges(std::span<const ParamChangePoint> points) {
     for (const ParamChangePoint& point : points) {
         if (!std::isfinite(point.value)) continue;
         if (point.paramId == kBypassParamId) {
             SetBypassed(point.value > 0.5);
-        } else if (point.paramId < static_cast<std::uint32_t>(plug.NParams())) {
+        } else if (point.paramId < static_cast<std::uint32_t>(mPlug.NParams())) {
             const int idx = static_cast<int>(point.paramId);
-            plug.GetParam(idx)->SetNormalized(point.value);
-            plug.OnParamChange(idx, kHost, point.sampleOffset);
+            mPlug.GetParam(idx)->SetNormalized(point.value);
+            mPlug.OnParamChange(idx, kHost, point.sampleOffset);
         }
     }
 }
 
-void IPlugVST3ProcessorBase::ProcessAudio(const ProcessData& data, IPlugAPIBase& plug) {
+void IPlugVST3ProcessorBase::ProcessAudio(const ProcessData& data) {
     const int nFrames = std::max(data.numSamples, 0);
     const int nIn = std::clamp(data.inputs.numChannels, 0, MaxNChannels(kInput));
     const int nOut = std::clamp(data.outputs.numChannels, 0, MaxNChannels(kOutput));
     SetChannelsConnected(kInput, nIn);
     SetChannelsConnected(kOutput, nOut);
-    const bool passThrough = GetBypassed() && !plug.HandlesHostBypassInternally();
+    const bool passThrough = GetBypassed() && !mPlug.HandlesHostBypassInternally();
     auto work = [&] {
         if (data.use64Bit)
             ProcessBuffers64(data, nFrames, nIn, nOut, passThrough);

@@ -36,7 +36,9 @@ struct ProcessData {
 };
 
 // The host glue's processing path: parameter changes, the host-bypass decision
-// and the audio step, with 32-bit blocks converted through double scratch.
+// and the audio step, with 32-bit blocks converted through double scratch. The
+// parameters and the bypass decisions are the plug-in's given at construction
+// (the object this is a base of; it outlives this).
 class IPlugVST3ProcessorBase : public IPlugProcessor {
 public:
     // Largest 32-bit chunk converted at once; longer blocks are processed in
@@ -44,22 +46,22 @@ public:
     static constexpr int kMaxScratchFrames = 8192;
     static constexpr int kDefaultScratchFrames = 1024;
 
-    explicit IPlugVST3ProcessorBase(const Config& config);
+    IPlugVST3ProcessorBase(const Config& config, IPlugAPIBase& plug);
 
     // [main thread, no block runs] may allocate. Stores the set-up and sizes
     // the 32-bit scratch for maxBlockSize (at most kMaxScratchFrames). The rate
     // is stored as given (the plug-in copes with an unusable one). false, with
     // nothing changed, when the scratch cannot be allocated.
-    bool SetupProcessing(double sampleRate, int maxBlockSize);
+    bool StoreProcessSetup(double sampleRate, int maxBlockSize);
 
     // [audio thread] no allocation, no lock.
-    void Process(const ProcessData& data, IPlugAPIBase& plug);
+    void RunBlock(const ProcessData& data);
     // Applies every point in order: 65536 sets the bypass flag (value > 0.5;
     // a non-finite value is ignored), ids below NParams() set the parameter
     // and call OnParamChange(id, kHost, offset); 65537 ("Preset") and unknown
     // ids are ignored here (presets are applied on the main thread only).
-    void ProcessParameterChanges(std::span<const ParamChangePoint> points, IPlugAPIBase& plug);
-    void ProcessAudio(const ProcessData& data, IPlugAPIBase& plug);
+    void ProcessParameterChanges(std::span<const ParamChangePoint> points);
+    void ProcessAudio(const ProcessData& data);
     // [audio thread] no allocation, no lock. Zeroes the block's output
     // channels (at most MaxNChannels(kOutput), null ones skipped) and returns
     // those it zeroed as bits (bit c: channel c).
@@ -72,6 +74,7 @@ private:
     void ProcessBuffers32(const ProcessData& data, int nFrames, int nIn, int nOut, bool passThrough);
     void DoBlock(double** inputs, double** outputs, int nIn, int nOut, int nFrames, bool passThrough);
 
+    IPlugAPIBase& mPlug;
     bool mLastHostBypass = false;
     int mScratchFrames = 0;
     std::vector<std::vector<double>> mScratchIn;

@@ -15,11 +15,11 @@ bool writeAll(IByteStream& stream, const void* data, int size) {
 
 } // namespace
 
-bool IPlugVST3State::GetState(const IPlugAPIBase& plug, const IPlugProcessor& processor, IByteStream& stream) {
+bool IPlugVST3State::Save(const IPlugAPIBase& plug, bool bypassed, IByteStream& stream) {
     IByteChunk chunk;
     if (!plug.SerializeState(chunk)) return false;
     IByteChunk flag;
-    if (flag.Put(static_cast<std::uint32_t>(processor.GetBypassed() ? 1 : 0)) < 0) return false;
+    if (flag.Put(static_cast<std::uint32_t>(bypassed ? 1 : 0)) < 0) return false;
     // Both parts are written whatever the first write reported: a stream may
     // misreport a write that did store its bytes, and a host that ignores the
     // result then holds the whole state rather than one cut short.
@@ -41,28 +41,23 @@ bool IPlugVST3State::ReadStream(IByteStream& stream, EHost host, int maxBytes, I
     }
 }
 
-bool IPlugVST3State::SetState(IPlugAPIBase& plug, IPlugProcessor& processor, IPlugVST3ControllerBase& controller,
-                              IByteStream& stream) {
+std::optional<bool> IPlugVST3State::Restore(IPlugAPIBase& plug, IByteStream& stream) {
     IByteChunk chunk;
-    if (!ReadStream(stream, plug.GetHost(), StateSize(plug), chunk)) return false;
+    if (!ReadStream(stream, plug.GetHost(), StateSize(plug), chunk)) return std::nullopt;
 
     std::uint32_t bypass = 0;
     if (plug.RestoresStateTransactionally()) {
         const int pos = plug.ValidateState(chunk, 0);
-        if (pos < 0 || chunk.Size() - pos != 4) return false;
+        if (pos < 0 || chunk.Size() - pos != 4) return std::nullopt;
         chunk.Get(&bypass, pos);
-        if (bypass > 1) return false;
-        if (plug.UnserializeState(chunk, 0) != pos) return false;
+        if (bypass > 1) return std::nullopt;
+        if (plug.UnserializeState(chunk, 0) != pos) return std::nullopt;
     } else {
         const int pos = plug.UnserializeState(chunk, 0);
-        if (pos < 0) return false;
+        if (pos < 0) return std::nullopt;
         if (chunk.Get(&bypass, pos) < 0) bypass = 0;
-        bypass = bypass != 0 ? 1 : 0;
     }
-    processor.SetBypassed(bypass == 1);
-    controller.UpdateParams(plug, static_cast<int>(bypass));
-    plug.OnRestoreState();
-    return true;
+    return bypass != 0;
 }
 
 } // namespace iplug

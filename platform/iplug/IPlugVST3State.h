@@ -3,8 +3,7 @@
 #include "IByteChunk.h"
 #include "IByteStream.h"
 #include "IPlugAPIBase.h"
-#include "IPlugProcessor.h"
-#include "IPlugVST3ControllerBase.h"
+#include <optional>
 
 namespace iplug {
 
@@ -18,20 +17,22 @@ struct IPlugVST3State {
     // The component state's size: 8 bytes per parameter and the 4-byte flag.
     static int StateSize(const IPlugAPIBase& plug) { return plug.NParams() * 8 + 4; }
 
-    // [main thread] may allocate. Writes the parameter part in one write and
-    // the flag in a second, always both. Each write's count is preset to the
-    // bytes given. false when the state cannot be assembled, or when a write
-    // reports failure or explicitly fewer bytes than it was given.
-    static bool GetState(const IPlugAPIBase& plug, const IPlugProcessor& processor, IByteStream& stream);
+    // [main thread] may allocate. Writes the plug-in's parameter part in one
+    // write and the flag `bypassed` in a second, always both. Each write's
+    // count is preset to the bytes given. false when the state cannot be
+    // assembled, or when a write reports failure or explicitly fewer bytes than
+    // it was given.
+    static bool Save(const IPlugAPIBase& plug, bool bypassed, IByteStream& stream);
 
-    // [main thread] may allocate. Reads the stream (ReadStream), then restores.
+    // [main thread] may allocate. Reads the stream (ReadStream), then restores
+    // the plug-in's parameter part and returns the bypass flag the state holds.
     // With a plug-in that restores transactionally everything is validated
     // first: the parameter values (ValidateState), exactly 4 bytes after them,
-    // a flag of 0 or 1; only then are the values applied (UnserializeState),
-    // the bypass flag set, the host-facing values updated and the editor
-    // refreshed. false, with nothing changed, on any failure.
-    static bool SetState(IPlugAPIBase& plug, IPlugProcessor& processor, IPlugVST3ControllerBase& controller,
-                         IByteStream& stream);
+    // a flag of 0 or 1; only then are the values applied (UnserializeState).
+    // Nothing, with nothing changed, on any failure. The caller completes the
+    // restore: it sets the bypass flag, updates the host-facing values and
+    // refreshes the editor (OnRestoreState), in that order.
+    static std::optional<bool> Restore(IPlugAPIBase& plug, IByteStream& stream);
 
     // Gathers the stream's bytes into chunk, kReadBytes per read, until a read
     // delivers nothing. A read reporting failure ends the reading and its bytes

@@ -19,11 +19,14 @@
 namespace iplug {
 
 // The plug-in object a host talks to: component, audio processor and edit
-// controller in one. The methods in lower camel case below are the host-facing
-// operations in neutral form; the binary-interface faces translate the host's
-// calls into them and their results into result codes (true: OK, false: the
-// false code). Every face method catches everything: no exception crosses the
-// binary interface.
+// controller in one. It has two kinds of members, named apart: the neutral
+// operations (upper camel case, free of binary-interface types; here and in
+// IPlugVST3.cpp) and the faces, the Steinberg::Vst interface methods in the
+// host's lower camel case (IPlugVST3Faces.cpp), which translate the host's
+// calls into the operations and their results into result codes (true: OK,
+// false: the false code). No two members' names differ only in letter case.
+// Every face method catches everything: no exception crosses the binary
+// interface.
 class IPlugVST3 : public IPlugAPIBase,
                   public IPlugVST3ProcessorBase,
                   public IPlugVST3ControllerBase,
@@ -38,53 +41,55 @@ public:
     // [main thread] Identifies the host from its name, builds the host
     // parameters (0..NParams()-1, "Bypass", "Preset") and announces every
     // parameter (OnParamChange with kReset). Idempotent: a second call before
-    // terminate changes nothing (some hosts initialise once per face).
-    bool initialize(const char* hostName);
+    // Uninitialize changes nothing (some hosts initialise once per face).
+    bool InitializeForHost(const char* hostName);
     // [main thread] Idempotent; keeps parameters, values and presets.
-    bool Terminate();
-    bool isInitialized() const { return mInitialized; }
+    bool Uninitialize();
 
     // --- Audio processor --------------------------------------------------------
     // Hosts may call the set-up methods while another thread is inside
-    // process. setupProcessing, setActive and setState hold the
-    // reconfiguration lock for their whole call; process only tries it, and
-    // outputs silence for a block that finds it taken.
+    // process. ApplyProcessSetup, SetActivated and RestoreState hold the
+    // reconfiguration lock for their whole call; ProcessHostBlock only tries
+    // it, and outputs silence for a block that finds it taken.
     //
     // [main thread] may allocate; takes the lock. Stores the rate and the
     // block size, sizes the 32-bit scratch, then OnReset.
-    bool setupProcessing(double sampleRate, int maxSamplesPerBlock, bool use64Bit);
+    bool ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, bool use64Bit);
     // [main thread, or the audio thread between blocks] takes the lock.
-    // OnActivate(state).
-    bool setActive(bool state);
+    // OnActivate(active).
+    bool SetActivated(bool active);
     // [either thread] neither locks nor waits. Switching processing off asks
-    // for a reset (OnReset), which the next process carries out.
-    bool setProcessing(bool state);
+    // for a reset (OnReset), which the next block carries out.
+    bool SetProcessingOn(bool on);
     // [audio thread] no allocation, never waits. Returns the output channels
     // it left silent, as the host's silence flags (bit c: channel c): all it
     // zeroed when a reconfiguration held the lock (the block's parameter
     // changes still apply), otherwise 0.
-    std::uint64_t process(const ProcessData& data);
-    std::uint32_t getTailSamples() const { return static_cast<std::uint32_t>(GetTailSize()); }
-    std::uint32_t getLatencySamples() const { return static_cast<std::uint32_t>(GetLatency()); }
+    std::uint64_t ProcessHostBlock(const ProcessData& data);
 
     // --- Component state ----------------------------------------------------------
-    // [main thread] The component state (IPlugVST3State). setState takes the
-    // reconfiguration lock, so that no block runs on half a restored state.
-    bool getState(IByteStream& stream);
-    bool setState(IByteStream& stream);
+    // [main thread] The component state (IPlugVST3State). RestoreState takes
+    // the reconfiguration lock, so that no block runs on half a restored
+    // state; after the values it sets the bypass flag, the host-facing values
+    // and the editor.
+    bool SaveState(IByteStream& stream);
+    bool RestoreState(IByteStream& stream);
 
     // --- Edit controller -----------------------------------------------------------
     // The controller's own state is empty: these succeed and transfer no byte.
-    bool setEditorState(IByteStream& /*stream*/) { return true; }
-    bool getEditorState(IByteStream& /*stream*/) { return true; }
-    bool setComponentState(IByteStream& /*stream*/) { return true; }
+    bool RestoreControllerState(IByteStream& /*stream*/) { return true; }
+    bool SaveControllerState(IByteStream& /*stream*/) { return true; }
+    bool ReceiveComponentState(IByteStream& /*stream*/) { return true; }
 
-    int getParameterCount() const { return GetHostParameterCount(); }
-    const HostParameterInfo* getParameterInfo(int index) const { return GetHostParameterInfo(index); }
+    // The host parameters, their conversions and display texts are the
+    // controller base's (GetHostParameterCount, GetHostParameterInfo,
+    // NormalizedToPlain, PlainToNormalized, DisplayTextForValue); the program
+    // list "Factory Presets" holds the factory presets (NPresets, GetPresetName).
+    //
     // The current normalized value: the parameter's own value for ids below
     // NParams() and the bypass flag for "Bypass", so that automation applied
     // inside process shows too; the stored host value for the others.
-    double getParamNormalized(std::uint32_t id) const;
+    double CurrentNormalizedValue(std::uint32_t id) const;
     // [main thread] Applies a host edit: ids below NParams() set the parameter
     // (OnParamChange with kHost) and the editor; 65536 sets the bypass flag
     // (value > 0.5); 65537 selects preset round((NPresets() - 1) * value),
@@ -92,24 +97,9 @@ public:
     // list are ignored (false). Unknown ids: false. A preset replaces values
     // the host holds: the host is told later, from its UI thread
     // (TellHostOfReplacedValues), never from inside this call.
-    bool SetParamNormalized(std::uint32_t id, double value);
-    double normalizedParamToPlain(std::uint32_t id, double normalizedValue) const {
-        return NormalizedToPlain(*this, id, normalizedValue);
-    }
-    double plainParamToNormalized(std::uint32_t id, double plainValue) const {
-        return PlainToNormalized(*this, id, plainValue);
-    }
-    std::string getParamStringByValue(std::uint32_t id, double normalizedValue) const {
-        return GetParamStringByValue(*this, id, normalizedValue);
-    }
+    bool ApplyHostEdit(std::uint32_t id, double value);
 
-    // --- Program list ("Factory Presets") -------------------------------------------
-    int getProgramListCount() const { return NPresets() > 0 ? 1 : 0; }
-    const char* getProgramListName() const { return kProgramListName; }
-    int getProgramCount() const { return NPresets(); }
-    const char* getProgramName(int programIdx) const { return GetPresetName(programIdx); }
-
-    // --- Binary faces (Steinberg::Vst interfaces); each forwards to the above ---
+    // --- Faces (Steinberg::Vst interfaces, IPlugVST3Faces.cpp); each forwards to the above ---
     // IComponent
     Steinberg::int32 getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
     Steinberg::tresult getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
@@ -142,6 +132,9 @@ public:
     Steinberg::Vst::ParamValue plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::Vst::ParamValue getParamNormalized(Steinberg::Vst::ParamID id) override;
+    // [main thread] Applies the edit to the plug-in's own value too, so that a
+    // state saved right after it holds it; never calls back into the host.
+    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
     // Also starts the timer that tells the host of values replaced outside
     // its edits, on the handler's run loop when it offers one.
     Steinberg::tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
@@ -201,32 +194,25 @@ public:
     // parameter's last point is kept (the value that holds after the block).
     static constexpr int kMaxParamChangePoints = 4096;
 
-private:
-    // Faces whose name and parameters equal a neutral method's (which has
-    // another result type, so it got another name): private here, so a call on
-    // the plug-in object does not reach the face by accident; hosts reach them
-    // through the interfaces. [main thread] setParamNormalized applies the
-    // edit to the plug-in's own value too, so a state saved right after it
-    // holds it; it never calls back into the host.
-    Steinberg::tresult setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
-    using Steinberg::Vst::SingleComponentEffect::terminate;
-
 protected:
-    // SingleComponentEffect hooks.
+    // SingleComponentEffect hooks (faces too, IPlugVST3Faces.cpp).
     Steinberg::tresult OnInitialize(Steinberg::FUnknown* context) override;
     void OnTerminate() override;
-    Steinberg::tresult SetState(Steinberg::IBStream* state) override;
-    Steinberg::tresult GetState(Steinberg::IBStream* state) override;
-    Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
-    Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
+    Steinberg::tresult ReadComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult WriteComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult ReadControllerState(Steinberg::IBStream* state) override;
+    Steinberg::tresult WriteControllerState(Steinberg::IBStream* state) override;
 
 private:
+    // [audio thread] The block's automation points from the host's queues, in
+    // mPointScratch (IPlugVST3Faces.cpp).
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
     // PlugViewListener
     void OnEditorView(PlugView& view, bool open) override;
     void OnEditorTimer() override { TellHostOfReplacedValues(); }
     void StartHostNoticeTimer();
     void StopHostNoticeTimer();
+    // At the start of the host's reading faces (IPlugVST3Faces.cpp).
     void TellHostIfItOffersNoRunLoop();
 
     // The view whose editor is open (UI thread only; the view holds a reference to us).

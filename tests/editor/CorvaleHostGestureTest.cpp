@@ -40,7 +40,7 @@ private:
 class CorvaleHostGestures : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(plugin->initialize("Gesture host"));
+        ASSERT_TRUE(plugin->InitializeForHost("Gesture host"));
         plugin->setComponentHandler(&handler);
         // The plug-in's own graphics factory, pointed at the test fonts.
         auto make = plugin->mCreateGraphicsFunc;

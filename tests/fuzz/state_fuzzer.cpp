@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.bytesPerRead = 1 + (mode & 0x7F);
     stream.failingRead = data[1] < 8 ? data[1] : -1;
     const corvale_test::CorvaleTestHost::Observed before = host.observe();
-    const bool accepted = host.plug().setState(stream);
+    const bool accepted = host.plug().RestoreState(stream);
     if (!accepted)
         require(host.observe() == before);
     else

@@ -62,25 +62,25 @@ TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
 
     CorvaleTestHost host;
     Corvale& plug = host.plug();
-    ASSERT_EQ(plug.getParameterCount(), 10);
-    EXPECT_EQ(plug.getParameterInfo(8)->id, iplug::kBypassParamId);
-    EXPECT_EQ(plug.getParameterInfo(8)->title, "Bypass");
-    EXPECT_EQ(plug.getParameterInfo(9)->id, iplug::kPresetParamId);
-    EXPECT_EQ(plug.getParameterInfo(9)->title, "Preset");
-    EXPECT_EQ(plug.getParameterInfo(9)->stepCount, 5);
-    EXPECT_STREQ(plug.getProgramListName(), "Factory Presets");
+    ASSERT_EQ(plug.GetHostParameterCount(), 10);
+    EXPECT_EQ(plug.GetHostParameterInfo(8)->id, iplug::kBypassParamId);
+    EXPECT_EQ(plug.GetHostParameterInfo(8)->title, "Bypass");
+    EXPECT_EQ(plug.GetHostParameterInfo(9)->id, iplug::kPresetParamId);
+    EXPECT_EQ(plug.GetHostParameterInfo(9)->title, "Preset");
+    EXPECT_EQ(plug.GetHostParameterInfo(9)->stepCount, 5);
+    EXPECT_STREQ(plug.kProgramListName, "Factory Presets");
     const std::vector<std::string> names{"Corvale", "Short Room", "Studio", "Chamber", "Hall", "Long and Dark"};
-    ASSERT_EQ(plug.getProgramCount(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(plug.getProgramName(i), names[static_cast<std::size_t>(i)]);
-    EXPECT_EQ(plug.getParamStringByValue(iplug::kBypassParamId, 1.0), "on");
-    EXPECT_EQ(plug.getParamStringByValue(kDecay, 0.5), "2.00");
+    ASSERT_EQ(plug.NPresets(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(plug.GetPresetName(i), names[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(plug.DisplayTextForValue(iplug::kBypassParamId, 1.0), "on");
+    EXPECT_EQ(plug.DisplayTextForValue(kDecay, 0.5), "2.00");
     EXPECT_EQ(plug.getTailSamples(), 48000u * 120u);
 
     // A second initialize (hosts call it once per face) adds nothing.
-    plug.initialize("Tarnwick Test Host");
-    EXPECT_EQ(plug.getParameterCount(), 10);
-    plug.Terminate();
-    plug.Terminate();
+    plug.InitializeForHost("Tarnwick Test Host");
+    EXPECT_EQ(plug.GetHostParameterCount(), 10);
+    plug.Uninitialize();
+    plug.Uninitialize();
 }
 
 TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
@@ -95,7 +95,7 @@ TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
     for (double bad : {kNaN, kInf, -kInf}) {
         SCOPED_TRACE(bad);
         host.sendChanges(std::vector<iplug::ParamChangePoint>{{kSize, 0, bad}});
-        EXPECT_FALSE(plug.SetParamNormalized(kMix, bad));
+        EXPECT_FALSE(plug.ApplyHostEdit(kMix, bad));
         EXPECT_EQ(published(plug), before);
         EXPECT_EQ(paramValues(plug), before);
     }
@@ -113,20 +113,20 @@ TEST(CorvaleParams, PublishingClampsAndRejectsBadIndicesAndValues) {
 TEST(CorvaleParams, HostEditsOutsideProcessReachTheValues) {
     CorvaleTestHost host;
     Corvale& plug = host.plug();
-    EXPECT_TRUE(plug.SetParamNormalized(kPreDelay, 0.5));
+    EXPECT_TRUE(plug.ApplyHostEdit(kPreDelay, 0.5));
     EXPECT_EQ(plug.GetParam(kPreDelay)->Value(), 100.0);
     EXPECT_EQ(plug.GetPublishedParameters().preDelay, 100.0);
-    EXPECT_EQ(plug.getParamNormalized(kPreDelay), 0.5);
+    EXPECT_EQ(plug.CurrentNormalizedValue(kPreDelay), 0.5);
     // A state taken right after the edit carries it.
     EXPECT_EQ(host.saveState(), corvale_test::makeState(std::vector<double>{100, 100, 2, 120, 60, 25, 100, 25}, 0));
 
-    EXPECT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 1.0));
+    EXPECT_TRUE(plug.ApplyHostEdit(iplug::kBypassParamId, 1.0));
     EXPECT_TRUE(plug.GetBypassed());
-    EXPECT_FALSE(plug.SetParamNormalized(iplug::kBypassParamId, kNaN));
+    EXPECT_FALSE(plug.ApplyHostEdit(iplug::kBypassParamId, kNaN));
     EXPECT_TRUE(plug.GetBypassed());
-    EXPECT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 0.2));
+    EXPECT_TRUE(plug.ApplyHostEdit(iplug::kBypassParamId, 0.2));
     EXPECT_FALSE(plug.GetBypassed());
-    EXPECT_FALSE(plug.SetParamNormalized(70000, 0.5));
+    EXPECT_FALSE(plug.ApplyHostEdit(70000, 0.5));
 }
 
 TEST(CorvaleParams, PresetSelectionByNormalizedValue) {
@@ -138,21 +138,21 @@ TEST(CorvaleParams, PresetSelectionByNormalizedValue) {
     };
     for (const Case& c : {Case{0.2, 1}, Case{0.5, 3}, Case{1.0, 5}, Case{0.0, 0}}) {
         SCOPED_TRACE(c.normalized);
-        ASSERT_TRUE(plug.SetParamNormalized(iplug::kPresetParamId, c.normalized));
+        ASSERT_TRUE(plug.ApplyHostEdit(iplug::kPresetParamId, c.normalized));
         EXPECT_EQ(plug.GetCurrentPresetIdx(), c.preset);
         const auto& expected = kCorvalePresets[static_cast<std::size_t>(c.preset)].values;
         EXPECT_EQ(paramValues(plug), std::vector<double>(expected.begin(), expected.end()));
         EXPECT_EQ(published(plug), std::vector<double>(expected.begin(), expected.end()));
-        EXPECT_DOUBLE_EQ(plug.getParamNormalized(kPreDelay), expected[0] / 200.0);
+        EXPECT_DOUBLE_EQ(plug.CurrentNormalizedValue(kPreDelay), expected[0] / 200.0);
     }
     // "Corvale" after another preset is exactly a fresh instance.
     EXPECT_EQ(host.saveState(), CorvaleTestHost().saveState());
 
     // Not a preset: ignored; and never from inside process.
-    ASSERT_TRUE(plug.SetParamNormalized(iplug::kPresetParamId, 0.2));
+    ASSERT_TRUE(plug.ApplyHostEdit(iplug::kPresetParamId, 0.2));
     for (double bad : {kNaN, kInf, -kInf, 1.5, -0.2, 1e300}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(plug.SetParamNormalized(iplug::kPresetParamId, bad));
+        EXPECT_FALSE(plug.ApplyHostEdit(iplug::kPresetParamId, bad));
         EXPECT_EQ(plug.GetCurrentPresetIdx(), 1);
     }
     host.sendChanges(std::vector<iplug::ParamChangePoint>{{iplug::kPresetParamId, 0, 1.0}});

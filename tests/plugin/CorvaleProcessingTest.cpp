@@ -109,10 +109,10 @@ TEST(CorvaleBypass, FullBypassPassesTheInputBitForBitAndTurnsAroundWithoutAJump)
 
 TEST(CorvaleBypass, ActivationWhileBypassedStartsDry) {
     Corvale plug{iplug::InstanceInfo{}};
-    plug.initialize("Tarnwick Test Host");
-    plug.setupProcessing(48000, 256, true);
-    ASSERT_TRUE(plug.SetParamNormalized(iplug::kBypassParamId, 1.0));
-    plug.setActive(true);
+    plug.InitializeForHost("Tarnwick Test Host");
+    plug.ApplyProcessSetup(48000, 256, true);
+    ASSERT_TRUE(plug.ApplyHostEdit(iplug::kBypassParamId, 1.0));
+    plug.SetActivated(true);
     EXPECT_EQ(plug.GetBypassRecord().amount, 1.0);
     Buffers in = signal(2, 64);
     Buffers out = silence(2, 64);
@@ -123,7 +123,7 @@ TEST(CorvaleBypass, ActivationWhileBypassedStartsDry) {
     data.use64Bit = true;
     data.inputs = {2, nullptr, inList};
     data.outputs = {2, nullptr, outList};
-    plug.process(data);
+    plug.ProcessHostBlock(data);
     EXPECT_TRUE(sameBits(out[0], in[0]));
     EXPECT_TRUE(sameBits(out[1], in[1]));
 }
@@ -193,10 +193,10 @@ TEST(CorvaleProcessing, TailAndPreparationFollowTheRate) {
     }
 
     CorvaleTestHost host(44100);
-    host.plug().setActive(false);
-    host.plug().setupProcessing(96000, 512, true);
+    host.plug().SetActivated(false);
+    host.plug().ApplyProcessSetup(96000, 512, true);
     EXPECT_EQ(host.plug().GetEngine().preparedSampleRate(), 44100);  // a reset never prepares
-    host.plug().setActive(true);
+    host.plug().SetActivated(true);
     EXPECT_EQ(host.plug().GetEngine().preparedSampleRate(), 96000);
     EXPECT_EQ(host.plug().getTailSamples(), 96000u * 120u);
 }
@@ -223,7 +223,7 @@ TEST(CorvaleProcessing, InPlaceBuffersGiveTheSameOutput) {
         data.use64Bit = true;
         data.inputs = {nIn, nullptr, inList};
         data.outputs = {2, nullptr, outList};
-        inPlace.plug().process(data);
+        inPlace.plug().ProcessHostBlock(data);
         EXPECT_EQ(shared, out);
 
         std::vector<std::vector<float>> in32(static_cast<std::size_t>(nIn)), out32(2, std::vector<float>(n));
@@ -237,7 +237,7 @@ TEST(CorvaleProcessing, InPlaceBuffersGiveTheSameOutput) {
         data.use64Bit = false;
         data.inputs = {nIn, inList32, nullptr};
         data.outputs = {2, outList32, nullptr};
-        inPlace32.plug().process(data);
+        inPlace32.plug().ProcessHostBlock(data);
         EXPECT_EQ(shared32, out32);
     }
 }

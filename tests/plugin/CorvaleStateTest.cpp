@@ -54,7 +54,7 @@ TEST(CorvaleState, RoundTripRestoresEveryValueBitForBit) {
     EXPECT_EQ(target.observe(), source.observe());
     EXPECT_EQ(target.saveState(), saved);
     EXPECT_TRUE(target.plug().GetBypassed());
-    EXPECT_EQ(target.plug().getParamNormalized(iplug::kBypassParamId), 1.0);
+    EXPECT_EQ(target.plug().CurrentNormalizedValue(iplug::kBypassParamId), 1.0);
 }
 
 TEST(CorvaleState, OutOfRangeFiniteValuesAreClampedNotRefused) {
@@ -125,7 +125,7 @@ TEST(CorvaleState, BadStatesAreRefusedAndChangeNothing) {
         stream.failingRead = bad.failingRead;
         stream.endless = bad.endless;
         stream.extraReportedBytes = bad.extraReportedBytes;
-        EXPECT_FALSE(host.plug().setState(stream));
+        EXPECT_FALSE(host.plug().RestoreState(stream));
         EXPECT_EQ(host.observe(), before);
         EXPECT_LE(stream.reads, 2 + 68);  // bounded whatever the stream does
     }
@@ -137,7 +137,7 @@ TEST(CorvaleState, StreamsInPiecesAndTheWaveLabReadRule) {
         CorvaleTestHost host;
         MemoryStream stream(validBytes());
         stream.bytesPerRead = piece;
-        EXPECT_TRUE(host.plug().setState(stream));
+        EXPECT_TRUE(host.plug().RestoreState(stream));
         EXPECT_EQ(host.plug().GetParam(0)->Value(), kOtherValues[0]);
     }
     // The last read delivers the remaining bytes together with a failure.
@@ -152,7 +152,7 @@ TEST(CorvaleState, StreamsInPiecesAndTheWaveLabReadRule) {
         MemoryStream stream(validBytes());
         stream.bytesPerRead = 60;
         stream.failingRead = 1;
-        EXPECT_EQ(host.plug().setState(stream), c.restored);
+        EXPECT_EQ(host.plug().RestoreState(stream), c.restored);
         EXPECT_EQ(host.plug().GetParam(0)->Value(), c.restored ? kOtherValues[0] : kDefaults[0]);
     }
 }
@@ -163,10 +163,10 @@ TEST(CorvaleState, FailedOrShortWritesReportFailure) {
         CorvaleTestHost host;
         MemoryStream failing;
         failing.failingWrite = write;
-        EXPECT_FALSE(host.plug().getState(failing));
+        EXPECT_FALSE(host.plug().SaveState(failing));
         MemoryStream shortCount;
         shortCount.shortWrite = write;
-        EXPECT_FALSE(host.plug().getState(shortCount));
+        EXPECT_FALSE(host.plug().SaveState(shortCount));
     }
 }
 
@@ -174,9 +174,9 @@ TEST(CorvaleState, ControllerStateIsEmptyBothWays) {
     CorvaleTestHost host;
     MemoryStream stream(validBytes());
     const CorvaleTestHost::Observed before = host.observe();
-    EXPECT_TRUE(host.plug().setEditorState(stream));
-    EXPECT_TRUE(host.plug().setComponentState(stream));
-    EXPECT_TRUE(host.plug().getEditorState(stream));
+    EXPECT_TRUE(host.plug().RestoreControllerState(stream));
+    EXPECT_TRUE(host.plug().ReceiveComponentState(stream));
+    EXPECT_TRUE(host.plug().SaveControllerState(stream));
     EXPECT_EQ(stream.reads, 0);
     EXPECT_EQ(stream.writes, 0);
     EXPECT_EQ(host.observe(), before);

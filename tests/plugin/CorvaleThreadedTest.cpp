@@ -43,8 +43,8 @@ TEST(ThreadedCorvale, AutomationAndStateRestoreWhileProcessing) {
     // Until both sides have done enough to overlap many times.
     for (int i = 0; i < 300 || blocks.load() < 500; ++i) {
         EXPECT_TRUE(host.restoreState(corvale_test::makeState(i % 2 ? a : b, static_cast<std::uint32_t>(i % 2))));
-        EXPECT_TRUE(plug.SetParamNormalized(static_cast<std::uint32_t>(i % 8), 0.3));
-        EXPECT_TRUE(plug.SetParamNormalized(iplug::kPresetParamId, (i % 6) / 5.0));
+        EXPECT_TRUE(plug.ApplyHostEdit(static_cast<std::uint32_t>(i % 8), 0.3));
+        EXPECT_TRUE(plug.ApplyHostEdit(iplug::kPresetParamId, (i % 6) / 5.0));
         EXPECT_EQ(host.saveState().size(), 68u);
     }
     done.store(true);

@@ -43,7 +43,7 @@ double runBlock(ConstantPlugin& plug, double bypassValue) {
     data.inputs = {2, nullptr, io};
     data.outputs = {2, nullptr, io};
     data.paramChanges = {&point, 1};
-    plug.process(data);
+    plug.ProcessHostBlock(data);
     return r[3];
 }
 
@@ -51,15 +51,15 @@ double runBlock(ConstantPlugin& plug, double bypassValue) {
 
 TEST(IPlugVST3Glue, HostBypassIsPassThroughUnlessThePlugInHandlesIt) {
     ConstantPlugin framework(false);
-    framework.initialize("Test");
-    framework.setupProcessing(48000, 64, true);
+    framework.InitializeForHost("Test");
+    framework.ApplyProcessSetup(48000, 64, true);
     EXPECT_EQ(runBlock(framework, 1.0), 0.25);  // the framework copies the input
     EXPECT_EQ(runBlock(framework, 0.0), 0.5);
     EXPECT_TRUE(framework.announced.empty());
 
     ConstantPlugin own(true);
-    own.initialize("Test");
-    own.setupProcessing(48000, 64, true);
+    own.InitializeForHost("Test");
+    own.ApplyProcessSetup(48000, 64, true);
     EXPECT_EQ(runBlock(own, 1.0), 0.5);  // always processed
     EXPECT_EQ(runBlock(own, 1.0), 0.5);
     EXPECT_EQ(runBlock(own, 0.0), 0.5);

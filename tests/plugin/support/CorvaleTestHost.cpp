@@ -38,11 +38,11 @@ bool MemoryStream::Write(const void* buffer, std::int32_t numBytes, std::int32_t
 
 CorvaleTestHost::CorvaleTestHost(double sampleRate, int maxBlock, const char* hostName, bool activate)
     : mPlug(std::make_unique<Corvale>(iplug::InstanceInfo{})) {
-    mPlug->initialize(hostName);
-    mPlug->setupProcessing(sampleRate, maxBlock, true);
+    mPlug->InitializeForHost(hostName);
+    mPlug->ApplyProcessSetup(sampleRate, maxBlock, true);
     if (!activate) return;
-    mPlug->setActive(true);
-    mPlug->setProcessing(true);
+    mPlug->SetActivated(true);
+    mPlug->SetProcessingOn(true);
 }
 
 namespace {
@@ -68,7 +68,7 @@ void processBlock(Corvale& plug, std::vector<std::vector<Sample>>& inputs, std::
         data.outputs.channels32 = outputs.empty() ? nullptr : out;
     }
     data.paramChanges = changes;
-    plug.process(data);
+    plug.ProcessHostBlock(data);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ void CorvaleTestHost::sendChanges(std::span<const iplug::ParamChangePoint> chang
     iplug::ProcessData data;
     data.use64Bit = true;
     data.paramChanges = changes;
-    mPlug->process(data);
+    mPlug->ProcessHostBlock(data);
 }
 
 void CorvaleTestHost::setBypass(bool bypassed) {
@@ -97,13 +97,13 @@ void CorvaleTestHost::setBypass(bool bypassed) {
 
 std::vector<std::uint8_t> CorvaleTestHost::saveState() {
     MemoryStream stream;
-    if (!mPlug->getState(stream)) return {};
+    if (!mPlug->SaveState(stream)) return {};
     return stream.data;
 }
 
 bool CorvaleTestHost::restoreState(const std::vector<std::uint8_t>& bytes) {
     MemoryStream stream(bytes);
-    return mPlug->setState(stream);
+    return mPlug->RestoreState(stream);
 }
 
 CorvaleTestHost::Observed CorvaleTestHost::observe() {
@@ -112,9 +112,9 @@ CorvaleTestHost::Observed CorvaleTestHost::observe() {
     for (int i = 0; i < kNumParams; ++i) {
         o.params.push_back(mPlug->GetParam(i)->Value());
         o.published.push_back(published.*corvale::kCorvaleParameterFields[static_cast<std::size_t>(i)]);
-        o.hostNormalized.push_back(mPlug->getParamNormalized(static_cast<std::uint32_t>(i)));
+        o.hostNormalized.push_back(mPlug->CurrentNormalizedValue(static_cast<std::uint32_t>(i)));
     }
-    o.hostNormalized.push_back(mPlug->getParamNormalized(iplug::kBypassParamId));
+    o.hostNormalized.push_back(mPlug->CurrentNormalizedValue(iplug::kBypassParamId));
     o.bypassed = mPlug->GetBypassed();
     return o;
 }

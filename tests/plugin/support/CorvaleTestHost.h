@@ -37,8 +37,8 @@ public:
 // 32- or 64-bit audio with parameter changes, bypass, presets, save, restore.
 class CorvaleTestHost {
 public:
-    // initialize, setupProcessing, then (when activate) setActive(true) and
-    // setProcessing(true). Without activation the engine stays unprepared,
+    // InitializeForHost, ApplyProcessSetup, then (when activate) SetActivated(true)
+    // and SetProcessingOn(true). Without activation the engine stays unprepared,
     // which is all that state tests need.
     explicit CorvaleTestHost(double sampleRate = 48000.0, int maxBlock = 512, const char* hostName = "Tarnwick Test Host",
                              bool activate = true);

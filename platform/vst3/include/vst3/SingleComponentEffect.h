@@ -10,27 +10,28 @@ namespace Steinberg::Vst {
 // IComponent and IEditController both declare setState/getState with the same
 // signature, so one override would fill the slots of both faces and the host
 // would store (or restore) the component state twice. Each face therefore gets
-// an adapter whose final override forwards to a differently named hook.
+// an adapter whose final override forwards to a differently named hook: the
+// host's setState reads our state from its stream, its getState has us write it.
 class ComponentStateAdapter : public IComponent {
 public:
-    tresult setState(IBStream* state) final { return SetState(state); }
-    tresult getState(IBStream* state) final { return GetState(state); }
+    tresult setState(IBStream* state) final { return ReadComponentState(state); }
+    tresult getState(IBStream* state) final { return WriteComponentState(state); }
 
 protected:
     // [main thread] the component state, as the host saves it in its project
-    virtual tresult SetState(IBStream* state) = 0;
-    virtual tresult GetState(IBStream* state) = 0;
+    virtual tresult ReadComponentState(IBStream* state) = 0;
+    virtual tresult WriteComponentState(IBStream* state) = 0;
 };
 
 class ControllerStateAdapter : public IEditController {
 public:
-    tresult setState(IBStream* state) final { return setEditorState(state); }
-    tresult getState(IBStream* state) final { return getEditorState(state); }
+    tresult setState(IBStream* state) final { return ReadControllerState(state); }
+    tresult getState(IBStream* state) final { return WriteControllerState(state); }
 
 protected:
     // [main thread] the edit controller's own state
-    virtual tresult setEditorState(IBStream* state) = 0;
-    virtual tresult getEditorState(IBStream* state) = 0;
+    virtual tresult ReadControllerState(IBStream* state) = 0;
+    virtual tresult WriteControllerState(IBStream* state) = 0;
 };
 
 // One object that is component, audio processor, edit controller and unit

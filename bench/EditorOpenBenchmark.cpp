@@ -26,6 +26,7 @@
 
 #include "Corvale.h"
 #include "CorvaleProduct.h"
+#include "CorvaleEditor.h"
 #include "headless/IGraphicsHeadless.h"
 
 namespace {
@@ -62,6 +63,7 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // In the child: opens a Corvale editor at the scale and measures it.
 bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
+    Corvale::SetEditorFactory(&iplug::igraphics::MakeCorvaleEditor);  // as the bundle does when it loads
     Corvale plugin{iplug::InstanceInfo{}};
     // As a host's second opening after a close at this scale.
     if (scale != 1.f) plugin.RememberEditorSize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, scale);

@@ -1,8 +1,10 @@
 #include "CorvaleEditor.h"
 
+#include "Corvale.h"
 #include "CorvaleControls.h"
 #include "CorvaleKnobControl.h"
 #include "CorvaleParams.h"
+#include "CorvaleProduct.h"
 #include "CorvaleResizerControl.h"
 #include "IGEditorDelegate.h"
 #include "IGraphics.h"
@@ -30,6 +32,14 @@ IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int f
     }
     g->SetSharedResourcesSubPath(kSharedResourcesSubPath);
     return g;
+}
+
+void MakeCorvaleEditor(Corvale& plugin) {
+    plugin.mCreateGraphicsFunc = [&plugin] {
+        namespace product = corvale_product;
+        return MakeGraphics(plugin, product::kEditorWidth, product::kEditorHeight, product::kEditorFps, 1.0f);
+    };
+    plugin.mLayoutUIFunc = [](IGraphics* graphics) { CorvaleLayoutUI(graphics); };
 }
 
 IVStyle CorvaleKnobStyle() {

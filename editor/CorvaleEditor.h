@@ -4,6 +4,8 @@
 
 #include "IControls.h"
 
+class Corvale;
+
 namespace iplug::igraphics {
 
 class IGEditorDelegate;
@@ -22,6 +24,11 @@ public:
 // w x h design units at `scale`, redrawn at fps, with the identifiers that
 // locate the editor's resources. Ownership passes to the caller.
 IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale);
+
+// [main thread] Gives plugin its editor: a context of this platform at the
+// design size and scale 1, laid out by CorvaleLayoutUI. What fills the
+// plug-in's editor slot (Corvale::SetEditorFactory).
+void MakeCorvaleEditor(Corvale& plugin);
 
 // The style every knob is built with.
 IVStyle CorvaleKnobStyle();

@@ -1,6 +1,5 @@
 #include "Corvale.h"
 
-#include "CorvaleEditorHooks.h"
 #include "CorvaleParamSetup.h"
 #include "CorvaleProcessing.h"
 #include "CorvaleProduct.h"
@@ -12,6 +11,8 @@
 #include <cstdint>
 
 namespace {
+
+std::atomic<Corvale::EditorFactory> sEditorFactory{nullptr};
 
 iplug::Config makeConfig() {
     namespace product = corvale_product;
@@ -64,12 +65,10 @@ Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeC
 
     for (const CorvalePreset& preset : kCorvalePresets) MakePresetFromValues(preset.name, preset.values);
 
-    mCreateGraphicsFunc = [this] {
-        namespace product = corvale_product;
-        return CorvaleMakeGraphics(*this, product::kEditorWidth, product::kEditorHeight, product::kEditorFps, 1.0f);
-    };
-    mLayoutUIFunc = [](iplug::igraphics::IGraphics* graphics) { CorvaleLayout(graphics); };
+    if (const EditorFactory makeEditor = sEditorFactory.load(std::memory_order_acquire)) makeEditor(*this);
 }
+
+void Corvale::SetEditorFactory(EditorFactory factory) { sEditorFactory.store(factory, std::memory_order_release); }
 
 void Corvale::OnParamChange(int paramIdx) {
     // Unsigned comparison: negative indices are rejected too.

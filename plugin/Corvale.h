@@ -14,6 +14,13 @@
 // restore.
 class Corvale final : public iplug::IPlugVST3 {
 public:
+    // Gives a new instance its editor (graphics factory and layout). Set by
+    // whatever links the editor, before it makes instances: the bundle when
+    // the module loads, and the tools and tests that open the editor. Unset,
+    // instances have no editor and offer the host no view.
+    using EditorFactory = void (*)(Corvale& plugin);
+    static void SetEditorFactory(EditorFactory factory);
+
     // [main thread, under the factory's creation lock] may allocate.
     explicit Corvale(const iplug::InstanceInfo& info);
     ~Corvale() override = default;

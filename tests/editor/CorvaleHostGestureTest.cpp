@@ -8,6 +8,7 @@
 
 #include "Corvale.h"
 #include "CorvaleControls.h"
+#include "CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
 #include "IParam.h"
 #include "vst3host/HostObjects.h"
@@ -39,6 +40,8 @@ private:
 
 class CorvaleHostGestures : public ::testing::Test {
 protected:
+    // The instances get their editor as the bundle gives it.
+    static void SetUpTestSuite() { Corvale::SetEditorFactory(&ig::MakeCorvaleEditor); }
     void SetUp() override {
         ASSERT_TRUE(plugin->InitializeForHost("Gesture host"));
         plugin->setComponentHandler(&handler);

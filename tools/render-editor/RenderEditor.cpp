@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    Corvale::SetEditorFactory(&MakeCorvaleEditor);  // as the bundle does when it loads
     Corvale plugin{iplug::InstanceInfo{}};
     if (preset >= 0) plugin.RestorePreset(preset);
 

@@ -1,14 +1,19 @@
-// The Corvale Reverb module: its load hooks, its factory with the one effect
-// class, and the creation of instances. The module entry points themselves are
-// in ModuleEntry.cpp.
+// The Corvale Reverb module: its load hooks, which give instances their editor
+// when the module has one, its factory with the one effect class, and the
+// creation of instances. The module entry points themselves are in
+// ModuleEntry.cpp.
 
 #include "Corvale.h"
 #include "CorvaleProduct.h"
-#include "draw/CairoResources.h"
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
 
 #include <mutex>
+
+#if CORVALE_WITH_EDITOR
+#include "CorvaleEditor.h"
+#include "draw/CairoResources.h"
+#endif
 
 using namespace Steinberg;
 namespace product = corvale_product;
@@ -42,12 +47,20 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
 
 } // namespace
 
-bool InitModule() { return true; }
+// The first load: before any instance exists.
+bool InitModule() {
+#if CORVALE_WITH_EDITOR
+    Corvale::SetEditorFactory(&iplug::igraphics::MakeCorvaleEditor);
+#endif
+    return true;
+}
 
 // The last unload: the editor's decoded images go (no editor can be open
 // without an instance).
 bool DeinitModule() {
+#if CORVALE_WITH_EDITOR
     iplug::igraphics::draw::ReleaseCachedBitmaps();
+#endif
     return true;
 }
 

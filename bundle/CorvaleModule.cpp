@@ -12,6 +12,7 @@
 
 #if CORVALE_WITH_EDITOR
 #include "CorvaleEditor.h"
+#include "PlugView.h"
 #include "draw/CairoResources.h"
 #endif
 
@@ -51,6 +52,7 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
 bool InitModule() {
 #if CORVALE_WITH_EDITOR
     Corvale::SetEditorFactory(&iplug::igraphics::MakeCorvaleEditor);
+    iplug::IPlugVST3::SetViewFactory(&iplug::PlugView::Make);
 #endif
     return true;
 }

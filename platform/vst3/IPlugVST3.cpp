@@ -2,7 +2,6 @@
 
 #include "IPlugVST3State.h"
 #include "IGraphics.h"
-#include "PlugView.h"
 #include "RunLoopHandler.h"
 
 #include <cmath>
@@ -205,7 +204,7 @@ void IPlugVST3::TellHostOfReplacedValues() {
         handler->restartComponent(Vst::kParamValuesChanged);
 }
 
-void IPlugVST3::OnEditorView(PlugView& view, bool open) {
+void IPlugVST3::OnEditorView(IPlugView& view, bool open) {
     if (open)
         mEditorView = &view;
     else if (mEditorView == &view)

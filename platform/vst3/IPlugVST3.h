@@ -6,7 +6,7 @@
 #include "IPlugConfig.h"
 #include "IPlugVST3ControllerBase.h"
 #include "IPlugVST3ProcessorBase.h"
-#include "PlugView.h"
+#include "PlugViewListener.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include <atomic>
@@ -17,6 +17,8 @@
 #include <vector>
 
 namespace iplug {
+
+class RunLoopHandler;
 
 // The plug-in object a host talks to: component, audio processor and edit
 // controller in one. It has two kinds of members, named apart: the neutral
@@ -138,8 +140,13 @@ public:
     // Also starts the timer that tells the host of values replaced outside
     // its edits, on the handler's run loop when it offers one.
     Steinberg::tresult setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // "editor": a new X11 view of the editor (PlugView), when there is one.
+    // "editor": a new view of the editor from the view factory, when the
+    // instance has an editor and a factory is set.
     Steinberg::IPlugView* createView(Steinberg::FIDString name) override;
+    // Sets how createView makes views (PlugView::Make, in vst3view/). Set
+    // once by the bundle when the module loads, before any instance offers a
+    // view; unset, no instance offers one.
+    static void SetViewFactory(PlugViewFactory factory);
     // IUnitInfo: one root unit holding the program list "Factory Presets".
     Steinberg::int32 getUnitCount() override;
     Steinberg::tresult getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
@@ -208,7 +215,7 @@ private:
     // mPointScratch (IPlugVST3Faces.cpp).
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
     // PlugViewListener
-    void OnEditorView(PlugView& view, bool open) override;
+    void OnEditorView(Steinberg::IPlugView& view, bool open) override;
     void OnEditorTimer() override { TellHostOfReplacedValues(); }
     void StartHostNoticeTimer();
     void StopHostNoticeTimer();
@@ -216,7 +223,7 @@ private:
     void TellHostIfItOffersNoRunLoop();
 
     // The view whose editor is open (UI thread only; the view holds a reference to us).
-    PlugView* mEditorView = nullptr;
+    Steinberg::IPlugView* mEditorView = nullptr;
     std::atomic<bool> mHostValuesStale{false};
     // The component handler's run loop and our timer on it, when it offers one.
     Steinberg::Linux::IRunLoop* mHandlerRunLoop = nullptr;

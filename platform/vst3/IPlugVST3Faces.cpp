@@ -1,9 +1,9 @@
 #include "IPlugVST3.h"
 
-#include "PlugView.h"
 #include "vst3/Utf16.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -17,6 +17,8 @@ namespace iplug {
 namespace {
 
 using namespace Steinberg;
+
+std::atomic<PlugViewFactory> sViewFactory{nullptr};
 
 // Runs a face method's body; an exception becomes a result code.
 template <class Body>
@@ -346,10 +348,13 @@ tresult IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
     return result;
 }
 
+void IPlugVST3::SetViewFactory(PlugViewFactory factory) { sViewFactory.store(factory, std::memory_order_release); }
+
 IPlugView* IPlugVST3::createView(FIDString name) {
     try {
-        if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc) return nullptr;
-        return new PlugView(*this, static_cast<Vst::IEditController*>(this), this);
+        const PlugViewFactory makeView = sViewFactory.load(std::memory_order_acquire);
+        if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc || makeView == nullptr) return nullptr;
+        return makeView(*this, static_cast<Vst::IEditController*>(this), this);
     } catch (...) {
         return nullptr;
     }

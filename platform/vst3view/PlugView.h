@@ -11,26 +11,13 @@
 #include <vector>
 
 #include "IGEditorDelegate.h"
+#include "PlugViewListener.h"
 #include "vst3/VST3Abi.h"
 #include "x11/X11Embedding.h"
 
 namespace iplug {
 
-class PlugView;
 class RunLoopHandler;
-
-// What a view tells the object it belongs to. [UI thread]
-class PlugViewListener {
-public:
-  // The view's editor opened (open) or the view let it go.
-  virtual void OnEditorView(PlugView& view, bool open) = 0;
-  // A tick of the open editor's timer on the host's run loop: a moment
-  // outside any host call into the plug-in.
-  virtual void OnEditorTimer() = 0;
-
-protected:
-  ~PlugViewListener() = default;
-};
 
 class PlugView final : public Steinberg::IPlugView, public igraphics::X11Embedder {
 public:
@@ -82,6 +69,11 @@ public:
   void RequestViewResize(int width, int height) override;
 
   bool IsAttached() const { return mAttached; }
+
+  // A new view, as a PlugViewFactory: what the bundle gives the plug-in
+  // (IPlugVST3::SetViewFactory).
+  static Steinberg::IPlugView* Make(igraphics::IGEditorDelegate& delegate, Steinberg::FUnknown* owner,
+                                    PlugViewListener* listener);
 
 private:
   ~PlugView();

@@ -41,6 +41,10 @@ PlugView::PlugView(igraphics::IGEditorDelegate& delegate, FUnknown* owner, PlugV
   mSize = ViewRect{0, 0, w, h};
 }
 
+IPlugView* PlugView::Make(igraphics::IGEditorDelegate& delegate, FUnknown* owner, PlugViewListener* listener) {
+  return new PlugView(delegate, owner, listener);
+}
+
 PlugView::~PlugView() {
   *mAlive = false;
   Detach();

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "Corvale.h"
-#include "CorvaleProduct.h"
-#include "CorvaleEditor.h"
-#include "headless/IGraphicsHeadless.h"
+#include "plugin/Corvale.h"
+#include "plugin/CorvaleProduct.h"
+#include "editor/CorvaleEditor.h"
+#include "igraphics/headless/IGraphicsHeadless.h"
 
 namespace {
 

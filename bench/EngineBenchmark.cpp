@@ -6,9 +6,9 @@
 //
 // Run a Release build pinned to one core for stable figures:
 //   taskset -c 2 build/bench/corvale_engine_bench --benchmark_repetitions=5
-#include "CorvaleEngine.h"
-#include "engine/CorvaleEngineInspector.h"
-#include "ScopedDenormalFlush.h"
+#include "engine/CorvaleEngine.h"
+#include "CorvaleEngineInspector.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <benchmark/benchmark.h>
 

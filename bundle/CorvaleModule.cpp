@@ -3,17 +3,17 @@
 // creation of instances. The module entry points themselves are in
 // ModuleEntry.cpp.
 
-#include "Corvale.h"
-#include "CorvaleProduct.h"
+#include "plugin/Corvale.h"
+#include "plugin/CorvaleProduct.h"
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
 
 #include <mutex>
 
 #if CORVALE_WITH_EDITOR
-#include "CorvaleEditor.h"
-#include "PlugView.h"
-#include "draw/CairoResources.h"
+#include "editor/CorvaleEditor.h"
+#include "vst3view/PlugView.h"
+#include "igraphics/draw/CairoResources.h"
 #endif
 
 using namespace Steinberg;

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "CorvaleParams.h"
-#include "IGraphicsStructs.h"
+#include "plugin/CorvaleParams.h"
+#include "igraphics/IGraphicsStructs.h"
 
 namespace corvale_bitmap {
 

@@ -1,14 +1,14 @@
-#include "CorvaleEditor.h"
+#include "editor/CorvaleEditor.h"
 
-#include "Corvale.h"
-#include "CorvaleControls.h"
-#include "CorvaleKnobControl.h"
-#include "CorvaleParams.h"
-#include "CorvaleProduct.h"
-#include "CorvaleResizerControl.h"
-#include "IGEditorDelegate.h"
-#include "IGraphics.h"
-#include "IPluginBase.h"
+#include "plugin/Corvale.h"
+#include "editor/CorvaleControls.h"
+#include "editor/CorvaleKnobControl.h"
+#include "plugin/CorvaleParams.h"
+#include "plugin/CorvaleProduct.h"
+#include "editor/CorvaleResizerControl.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
+#include "iplug/IPluginBase.h"
 
 namespace iplug::igraphics {
 namespace {

@@ -2,7 +2,7 @@
 // The editor of a Corvale instance: its graphics context, its layout and the
 // background image control.
 
-#include "IControls.h"
+#include "igraphics/IControls.h"
 
 class Corvale;
 

@@ -1,7 +1,7 @@
-#include "CorvaleKnobControl.h"
+#include "editor/CorvaleKnobControl.h"
 
-#include "IGraphics.h"
-#include "IParam.h"
+#include "igraphics/IGraphics.h"
+#include "iplug/IParam.h"
 
 namespace iplug::igraphics {
 namespace {

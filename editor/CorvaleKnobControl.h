@@ -4,8 +4,8 @@
 // the value read-out and a hover outline around it. All of its geometry comes
 // from its row of corvale_bitmap::kControls.
 
-#include "CorvaleControls.h"
-#include "IControls.h"
+#include "editor/CorvaleControls.h"
+#include "igraphics/IControls.h"
 
 namespace iplug::igraphics {
 

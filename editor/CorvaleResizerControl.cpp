@@ -1,11 +1,11 @@
-#include "CorvaleResizerControl.h"
+#include "editor/CorvaleResizerControl.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 
-#include "IGraphics.h"
+#include "igraphics/IGraphics.h"
 
 namespace iplug::igraphics {
 namespace {

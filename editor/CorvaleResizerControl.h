@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "IControl.h"
+#include "igraphics/IControl.h"
 
 namespace iplug::igraphics {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaleParameterBounds.h"
-#include "CorvaleParameters.h"
-#include "CrossfadeDelayTap.h"
-#include "DCBlocker.h"
+#include "engine/CorvaleParameterBounds.h"
+#include "engine/CorvaleParameters.h"
+#include "engine/CrossfadeDelayTap.h"
+#include "engine/DCBlocker.h"
 
 #include "tarnwick/CircularDelayBuffer.h"
 #include "tarnwick/Diffuser.h"
@@ -34,7 +34,7 @@ class CorvaleEngineInspector;
 // The public face is what the plug-in needs: targets in, prepare, reset, one
 // frame at a time, and whether (and at what rate) the engine is prepared; the
 // types, fixed tables and constants are public too. The state is private; tests
-// reach it through CorvaleEngineInspector (tests/engine), a friend for nothing else.
+// reach it through CorvaleEngineInspector (tests/engine/support), a friend for nothing else.
 // Never copied or moved once constructed. Allocates only in prepare.
 template <typename Sample>
 class CorvaleEngine {

@@ -2,7 +2,7 @@
 
 #include "tarnwick/FastMathGuard.h"
 
-#include "CorvaleParameterBounds.h"
+#include "engine/CorvaleParameterBounds.h"
 
 #include <array>
 #include <cmath>

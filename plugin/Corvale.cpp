@@ -1,10 +1,10 @@
-#include "Corvale.h"
+#include "plugin/Corvale.h"
 
-#include "CorvaleParamSetup.h"
-#include "CorvaleProcessing.h"
-#include "CorvaleProduct.h"
-#include "IPlugConstants.h"
-#include "ScopedDenormalFlush.h"
+#include "plugin/CorvaleParamSetup.h"
+#include "plugin/CorvaleProcessing.h"
+#include "plugin/CorvaleProduct.h"
+#include "iplug/IPlugConstants.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <cmath>
 #include <cstddef>

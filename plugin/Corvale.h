@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaleBypass.h"
-#include "CorvaleEngine.h"
-#include "CorvaleParameters.h"
-#include "CorvaleParams.h"
-#include "IPlugVST3.h"
+#include "plugin/CorvaleBypass.h"
+#include "engine/CorvaleEngine.h"
+#include "engine/CorvaleParameters.h"
+#include "plugin/CorvaleParams.h"
+#include "vst3/IPlugVST3.h"
 
 #include <array>
 #include <atomic>

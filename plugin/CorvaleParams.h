@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaleParameterBounds.h"
+#include "engine/CorvaleParameterBounds.h"
 
 #include <array>
 #include <cstddef>

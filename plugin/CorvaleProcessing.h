@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaleBypass.h"
-#include "ScopedDenormalFlush.h"
+#include "plugin/CorvaleBypass.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "IControl.h"
+#include "igraphics/IControl.h"
 
 #include <cmath>
 
-#include "IEditorDelegate.h"
-#include "IGEditorDelegate.h"
-#include "IGraphics.h"
-#include "IParam.h"
+#include "iplug/IEditorDelegate.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
+#include "iplug/IParam.h"
 
 namespace iplug::igraphics {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "IGraphicsStructs.h"
+#include "igraphics/IGraphicsStructs.h"
 
 namespace iplug {
 class IParam;

@@ -1,10 +1,10 @@
-#include "IControls.h"
+#include "igraphics/IControls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "IGraphics.h"
-#include "IParam.h"
+#include "igraphics/IGraphics.h"
+#include "iplug/IParam.h"
 
 namespace iplug::igraphics {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "IBitmap.h"
-#include "IControl.h"
+#include "igraphics/IBitmap.h"
+#include "igraphics/IControl.h"
 
 namespace iplug::igraphics {
 

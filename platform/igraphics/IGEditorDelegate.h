@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "IEditorDelegate.h"
+#include "iplug/IEditorDelegate.h"
 
 namespace iplug::igraphics {
 

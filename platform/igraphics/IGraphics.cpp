@@ -1,13 +1,13 @@
-#include "IGraphics.h"
+#include "igraphics/IGraphics.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "IGEditorDelegate.h"
-#include "IParam.h"
-#include "draw/CairoResources.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "iplug/IParam.h"
+#include "igraphics/draw/CairoResources.h"
 
 namespace iplug::igraphics {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "IBitmap.h"
-#include "IControl.h"
-#include "IGraphicsStructs.h"
-#include "ResourceLookup.h"
+#include "igraphics/IBitmap.h"
+#include "igraphics/IControl.h"
+#include "igraphics/IGraphicsStructs.h"
+#include "igraphics/ResourceLookup.h"
 
 typedef struct _cairo cairo_t;
 

@@ -1,6 +1,6 @@
-#include "IGraphicsView.h"
+#include "igraphics/IGraphicsView.h"
 
-#include "IGraphics.h"
+#include "igraphics/IGraphics.h"
 
 namespace iplug::igraphics {
 

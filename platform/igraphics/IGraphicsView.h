@@ -7,7 +7,7 @@
 //
 // Screen y grows downward here (X11 root coordinates).
 
-#include "IGraphicsStructs.h"
+#include "igraphics/IGraphicsStructs.h"
 
 namespace iplug::igraphics {
 

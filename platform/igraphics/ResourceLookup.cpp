@@ -1,4 +1,4 @@
-#include "ResourceLookup.h"
+#include "igraphics/ResourceLookup.h"
 
 #include <dlfcn.h>
 #include <pwd.h>

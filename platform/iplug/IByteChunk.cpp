@@ -1,4 +1,4 @@
-#include "IByteChunk.h"
+#include "iplug/IByteChunk.h"
 
 #include <bit>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "IEditorDelegate.h"
+#include "iplug/IEditorDelegate.h"
 
 namespace iplug {
 

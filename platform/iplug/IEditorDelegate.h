@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IParam.h"
+#include "iplug/IParam.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPluginBase.h"
+#include "iplug/IPluginBase.h"
 
 namespace iplug {
 

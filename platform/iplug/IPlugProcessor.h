@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPlugConfig.h"
-#include "IPlugConstants.h"
+#include "iplug/IPlugConfig.h"
+#include "iplug/IPlugConstants.h"
 
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "IPlugVST3ControllerBase.h"
+#include "iplug/IPlugVST3ControllerBase.h"
 
-#include "IPlugConstants.h"
+#include "iplug/IPlugConstants.h"
 
 #include <cmath>
 

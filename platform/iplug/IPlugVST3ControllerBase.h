@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPlugAPIBase.h"
+#include "iplug/IPlugAPIBase.h"
 
 #include <atomic>
 #include <cstdint>

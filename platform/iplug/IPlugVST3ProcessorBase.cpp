@@ -1,4 +1,4 @@
-#include "IPlugVST3ProcessorBase.h"
+#include "iplug/IPlugVST3ProcessorBase.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPlugAPIBase.h"
-#include "IPlugProcessor.h"
+#include "iplug/IPlugAPIBase.h"
+#include "iplug/IPlugProcessor.h"
 
 #include <array>
 #include <cstdint>

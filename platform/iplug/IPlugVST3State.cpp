@@ -1,4 +1,4 @@
-#include "IPlugVST3State.h"
+#include "iplug/IPlugVST3State.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IByteChunk.h"
-#include "IByteStream.h"
-#include "IPlugAPIBase.h"
+#include "iplug/IByteChunk.h"
+#include "iplug/IByteStream.h"
+#include "iplug/IPlugAPIBase.h"
 #include <optional>
 
 namespace iplug {

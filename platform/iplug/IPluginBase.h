@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IByteChunk.h"
-#include "IEditorDelegate.h"
-#include "IPlugConfig.h"
+#include "iplug/IByteChunk.h"
+#include "iplug/IEditorDelegate.h"
+#include "iplug/IPlugConfig.h"
 
 #include <span>
 #include <string>

@@ -1,8 +1,8 @@
-#include "IPlugVST3.h"
+#include "vst3/IPlugVST3.h"
 
-#include "IPlugVST3State.h"
-#include "IGraphics.h"
-#include "RunLoopHandler.h"
+#include "iplug/IPlugVST3State.h"
+#include "igraphics/IGraphics.h"
+#include "vst3/RunLoopHandler.h"
 
 #include <cmath>
 #include <optional>

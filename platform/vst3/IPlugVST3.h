@@ -1,12 +1,12 @@
 #pragma once
 
-#include "IByteStream.h"
-#include "IGEditorDelegate.h"
-#include "IPlugAPIBase.h"
-#include "IPlugConfig.h"
-#include "IPlugVST3ControllerBase.h"
-#include "IPlugVST3ProcessorBase.h"
-#include "PlugViewListener.h"
+#include "iplug/IByteStream.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "iplug/IPlugAPIBase.h"
+#include "iplug/IPlugConfig.h"
+#include "iplug/IPlugVST3ControllerBase.h"
+#include "iplug/IPlugVST3ProcessorBase.h"
+#include "vst3/PlugViewListener.h"
 #include "vst3/SingleComponentEffect.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "IPlugVST3.h"
+#include "vst3/IPlugVST3.h"
 
 #include "vst3/Utf16.h"
 

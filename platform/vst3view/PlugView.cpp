@@ -1,4 +1,4 @@
-#include "PlugView.h"
+#include "vst3view/PlugView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
-#include "IGraphics.h"
-#include "IParam.h"
-#include "RunLoopHandler.h"
+#include "igraphics/IGraphics.h"
+#include "iplug/IParam.h"
+#include "vst3/RunLoopHandler.h"
 
 using namespace Steinberg;
 

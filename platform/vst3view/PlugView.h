@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "IGEditorDelegate.h"
-#include "PlugViewListener.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "vst3/PlugViewListener.h"
 #include "vst3/VST3Abi.h"
-#include "x11/X11Embedding.h"
+#include "igraphics/x11/X11Embedding.h"
 
 namespace iplug {
 

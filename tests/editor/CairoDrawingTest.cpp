@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "IControls.h"
+#include "igraphics/IControls.h"
 #include "ToolkitTestSupport.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <typeinfo>
 
-#include "CorvaleControls.h"
-#include "CorvaleEditor.h"
+#include "editor/CorvaleControls.h"
+#include "editor/CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
-#include "CorvaleKnobControl.h"
-#include "CorvaleResizerControl.h"
-#include "IParam.h"
+#include "editor/CorvaleKnobControl.h"
+#include "editor/CorvaleResizerControl.h"
+#include "iplug/IParam.h"
 
 namespace corvale_test {
 namespace {

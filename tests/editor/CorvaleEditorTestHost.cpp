@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "CorvaleEditor.h"
-#include "CorvaleParamSetup.h"
-#include "CorvaleProduct.h"
+#include "editor/CorvaleEditor.h"
+#include "plugin/CorvaleParamSetup.h"
+#include "plugin/CorvaleProduct.h"
 
 namespace corvale_test {
 namespace fs = std::filesystem;

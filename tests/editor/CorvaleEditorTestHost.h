@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "CorvaleParams.h"
-#include "IGEditorDelegate.h"
-#include "headless/IGraphicsHeadless.h"
+#include "plugin/CorvaleParams.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/headless/IGraphicsHeadless.h"
 
 namespace corvale_test {
 

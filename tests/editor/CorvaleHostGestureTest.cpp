@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Corvale.h"
-#include "CorvaleControls.h"
-#include "CorvaleEditor.h"
+#include "plugin/Corvale.h"
+#include "editor/CorvaleControls.h"
+#include "editor/CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
-#include "IParam.h"
+#include "iplug/IParam.h"
 #include "vst3host/HostObjects.h"
 
 namespace corvale_test {

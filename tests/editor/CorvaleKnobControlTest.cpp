@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-#include "CorvaleEditor.h"
+#include "editor/CorvaleEditor.h"
 #include "CorvaleEditorTestHost.h"
-#include "CorvaleKnobControl.h"
-#include "CorvaleProduct.h"
-#include "IParam.h"
+#include "editor/CorvaleKnobControl.h"
+#include "plugin/CorvaleProduct.h"
+#include "iplug/IParam.h"
 #include "support/TypedEntryPixels.h"
 
 namespace corvale_test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CorvaleEditorTestHost.h"
-#include "CorvaleResizerControl.h"
+#include "editor/CorvaleResizerControl.h"
 
 namespace corvale_test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "IControls.h"
+#include "igraphics/IControls.h"
 #include "ToolkitTestSupport.h"
-#include "draw/CairoResources.h"
+#include "igraphics/draw/CairoResources.h"
 
 namespace {
 

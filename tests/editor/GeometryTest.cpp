@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "IGraphicsStructs.h"
+#include "igraphics/IGraphicsStructs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "IControls.h"
-#include "IParam.h"
+#include "igraphics/IControls.h"
+#include "iplug/IParam.h"
 #include "ToolkitTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <thread>
 
-#include "ResourceLookup.h"
+#include "igraphics/ResourceLookup.h"
 #include "ToolkitTestSupport.h"
-#include "draw/CairoResources.h"
+#include "igraphics/draw/CairoResources.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "IParam.h"
+#include "iplug/IParam.h"
 
 namespace toolkit_test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "IGEditorDelegate.h"
-#include "IGraphics.h"
-#include "headless/IGraphicsHeadless.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/headless/IGraphicsHeadless.h"
 
 namespace toolkit_test {
 

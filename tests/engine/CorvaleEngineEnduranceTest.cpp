@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "ScopedDenormalFlush.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 

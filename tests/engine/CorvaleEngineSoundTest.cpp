@@ -1,7 +1,7 @@
 #include "support/AcousticMeasurements.h"
 #include "EngineTestSupport.h"
 
-#include "ScopedDenormalFlush.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 

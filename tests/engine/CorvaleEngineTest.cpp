@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "support/AllocationCounter.h"
-#include "ScopedDenormalFlush.h"
+#include "engine/ScopedDenormalFlush.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CorvaleParameters.h"
+#include "engine/CorvaleParameters.h"
 
 #include <gtest/gtest.h>
 

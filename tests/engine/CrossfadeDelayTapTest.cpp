@@ -1,4 +1,4 @@
-#include "CrossfadeDelayTap.h"
+#include "engine/CrossfadeDelayTap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DCBlocker.h"
+#include "engine/DCBlocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaleEngine.h"
+#include "engine/CorvaleEngine.h"
 #include "CorvaleEngineInspector.h"
 #include "support/TestSeed.h"
 

@@ -5,7 +5,7 @@
 // restores.
 
 #include "CorvaleTestHost.h"
-#include "IPlugConstants.h"
+#include "iplug/IPlugConstants.h"
 
 #include <cmath>
 #include <cstddef>

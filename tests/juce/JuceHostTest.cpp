@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "CorvaleParams.h"
+#include "plugin/CorvaleParams.h"
 #include "XvfbSession.h"
 
 bool MakeWindowManagerAtoms();  // BareXServer.cpp

@@ -1,6 +1,6 @@
 // The plug-in's editor slot: whatever links the editor fills it; an instance
 // made while it is empty has no editor and offers the host no view.
-#include "Corvale.h"
+#include "plugin/Corvale.h"
 
 #include <gtest/gtest.h>
 

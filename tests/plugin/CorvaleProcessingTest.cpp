@@ -1,5 +1,5 @@
 #include "CorvaleTestHost.h"
-#include "IPlugConstants.h"
+#include "iplug/IPlugConstants.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSeed.h"
 

@@ -1,5 +1,5 @@
-#include "IEditorDelegate.h"
-#include "IPluginBase.h"
+#include "iplug/IEditorDelegate.h"
+#include "iplug/IPluginBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "IPlugConstants.h"
-#include "IPlugVST3.h"
+#include "iplug/IPlugConstants.h"
+#include "vst3/IPlugVST3.h"
 
 #include <gtest/gtest.h>
 

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "EditorHost.h"
-#include "IParam.h"
-#include "PlugView.h"
+#include "iplug/IParam.h"
+#include "vst3view/PlugView.h"
 #include "X11TestSupport.h"
 #include "XvfbSession.h"
-#include "x11/IGraphicsLinux.h"
+#include "igraphics/x11/IGraphicsLinux.h"
 
 namespace x11test {
 namespace {

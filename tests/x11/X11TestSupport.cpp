@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "IParam.h"
-#include "x11/IGraphicsLinux.h"
+#include "iplug/IParam.h"
+#include "igraphics/x11/IGraphicsLinux.h"
 
 namespace x11test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "IControls.h"
-#include "IGEditorDelegate.h"
-#include "IGraphics.h"
+#include "igraphics/IControls.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
 
 namespace x11test {
 

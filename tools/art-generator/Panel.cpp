@@ -4,9 +4,9 @@
 // and a recessed box under each value read-out. The scale grip draws its own
 // tile: it keeps its size on screen, which a tile in the panel cannot.
 #include "ArtCommon.h"
-#include "CorvaleControls.h"
-#include "CorvaleParams.h"
-#include "CorvaleProduct.h"
+#include "editor/CorvaleControls.h"
+#include "plugin/CorvaleParams.h"
+#include "plugin/CorvaleProduct.h"
 
 #include <algorithm>
 #include <cmath>

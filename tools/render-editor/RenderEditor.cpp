@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "Corvale.h"
-#include "CorvaleEditor.h"
-#include "CorvaleKnobControl.h"
-#include "IControls.h"
-#include "IGEditorDelegate.h"
-#include "IGraphics.h"
-#include "headless/IGraphicsHeadless.h"
+#include "plugin/Corvale.h"
+#include "editor/CorvaleEditor.h"
+#include "editor/CorvaleKnobControl.h"
+#include "igraphics/IControls.h"
+#include "igraphics/IGEditorDelegate.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/headless/IGraphicsHeadless.h"
 
 namespace {
 

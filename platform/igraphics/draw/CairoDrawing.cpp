@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "IGraphics.h"
-#include "draw/CairoResources.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/draw/CairoResources.h"
 
 namespace iplug::igraphics {
 namespace {

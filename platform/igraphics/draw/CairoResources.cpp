@@ -1,4 +1,4 @@
-#include "draw/CairoResources.h"
+#include "igraphics/draw/CairoResources.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

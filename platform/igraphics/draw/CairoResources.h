@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "IBitmap.h"
-#include "ResourceLookup.h"
+#include "igraphics/IBitmap.h"
+#include "igraphics/ResourceLookup.h"
 
 typedef struct _cairo_font_face cairo_font_face_t;
 

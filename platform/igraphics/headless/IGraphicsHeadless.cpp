@@ -1,4 +1,4 @@
-#include "headless/IGraphicsHeadless.h"
+#include "igraphics/headless/IGraphicsHeadless.h"
 
 #include <cairo.h>
 

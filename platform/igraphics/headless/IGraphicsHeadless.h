@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "IGraphics.h"
-#include "IGraphicsView.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/IGraphicsView.h"
 
 namespace iplug::igraphics {
 

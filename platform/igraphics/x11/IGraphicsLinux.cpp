@@ -1,4 +1,4 @@
-#include "x11/IGraphicsLinux.h"
+#include "igraphics/x11/IGraphicsLinux.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "IGEditorDelegate.h"
+#include "igraphics/IGEditorDelegate.h"
 
 namespace iplug::igraphics {
 

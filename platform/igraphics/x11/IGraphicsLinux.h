@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "IGraphics.h"
-#include "IGraphicsView.h"
-#include "x11/X11Embedding.h"
+#include "igraphics/IGraphics.h"
+#include "igraphics/IGraphicsView.h"
+#include "igraphics/x11/X11Embedding.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;

@@ -1,7 +1,7 @@
 #include "CorvaleTestHost.h"
 
-#include "IByteChunk.h"
-#include "IPlugConstants.h"
+#include "iplug/IByteChunk.h"
+#include "iplug/IPlugConstants.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Corvale.h"
-#include "IByteStream.h"
-#include "IPlugVST3ProcessorBase.h"
+#include "plugin/Corvale.h"
+#include "iplug/IByteStream.h"
+#include "iplug/IPlugVST3ProcessorBase.h"
 
 #include <cstdint>
 #include <memory>

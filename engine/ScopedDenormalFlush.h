@@ -6,7 +6,7 @@
 // scope and restores the caller's control word on every way out. Without it
 // the reverb's feedback network decays into subnormal numbers that never reach
 // zero and run on the processor's slow path. The engine's tests and benchmark
-// run under this same guard.
+// run under this same guard, which is why it lives with the engine.
 class ScopedDenormalFlush {
 public:
     static constexpr unsigned int kFlushDenormalsMask = 0x8040u;

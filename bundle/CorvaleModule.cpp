@@ -12,8 +12,8 @@
 
 #if CORVALE_WITH_EDITOR
 #include "editor/CorvaleEditor.h"
-#include "vst3view/PlugView.h"
 #include "igraphics/draw/CairoResources.h"
+#include "vst3view/PlugView.h"
 #endif
 
 using namespace Steinberg;

@@ -1,6 +1,6 @@
 # cmake -DROOT=<source dir> -P IncludeArrows.cmake
 # The include arrows between the layers: each folder's sources include only the
-# prefixes listed for it (and system headers). The include roots stop most
+# prefixes (or single headers) listed for it, and system headers. The include roots stop most
 # wrong arrows at compile time; this also catches those a layer could reach
 # only through another's public headers, such as the toolkit from plugin/
 # (IPlugVST3 derives from the toolkit's editor delegate).
@@ -12,7 +12,7 @@ set(rules
   "plugin|plugin engine tarnwick iplug vst3"
   "platform/iplug|iplug"
   "platform/igraphics|igraphics iplug"
-  "platform/vst3|vst3 vst3host iplug igraphics"
+  "platform/vst3|vst3 vst3host iplug igraphics/IGEditorDelegate.h"
   "platform/vst3view|vst3view vst3 igraphics iplug"
   "editor|editor plugin engine tarnwick igraphics iplug")
 set(wrong "")
@@ -27,7 +27,7 @@ foreach(rule IN LISTS rules)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" header "${line}")
       string(REGEX MATCH "^[^/]*" prefix "${header}")
-      if(NOT header MATCHES "/" OR NOT prefix IN_LIST allowed)
+      if(NOT header MATCHES "/" OR NOT (prefix IN_LIST allowed OR header IN_LIST allowed))
         file(RELATIVE_PATH shown "${ROOT}" "${source}")
         string(APPEND wrong "  ${shown}: \"${header}\"\n")
       endif()

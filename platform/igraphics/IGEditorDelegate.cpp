@@ -61,6 +61,10 @@ bool IGEditorDelegate::ConstrainEditorResize(int& w, int& h) const {
 
 bool IGEditorDelegate::PopupHostContextMenuForParam(int, float, float) { return false; }
 
+float IGEditorDelegate::GetEditorPixelsPerUnit() const {
+  return mGraphics ? mGraphics->GetDrawScale() * mGraphics->GetPlatformWindowScale() : 1.f;
+}
+
 namespace {
 
 // The whole-point extent of a host pixel count: the point count whose pixel

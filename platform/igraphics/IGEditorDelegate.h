@@ -42,6 +42,9 @@ public:
   virtual bool PopupHostContextMenuForParam(int paramIdx, float x, float y);
 
   IGraphics* GetUI() const { return mGraphics.get(); }
+  // Screen pixels per design unit of the open editor (draw scale times the
+  // screen's scale); 1 with no editor open.
+  float GetEditorPixelsPerUnit() const;
   // Runs mLayoutUIFunc on the context (the back end calls it once its view is open).
   void LayoutUI(IGraphics* graphics);
 

@@ -1,7 +1,6 @@
 #include "vst3/IPlugVST3.h"
 
 #include "iplug/IPlugVST3State.h"
-#include "igraphics/IGraphics.h"
 #include "vst3/RunLoopHandler.h"
 
 #include <cmath>
@@ -185,8 +184,7 @@ bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
     const Vst::ParamID id = static_cast<Vst::ParamID>(paramIdx);
     Vst::IContextMenu* menu = menus->createContextMenu(view, &id);
     if (menu != nullptr) {
-        const igraphics::IGraphics* ui = GetUI();
-        const float scale = ui != nullptr ? ui->GetDrawScale() * ui->GetPlatformWindowScale() : 1.f;
+        const float scale = GetEditorPixelsPerUnit();
         menu->popup(static_cast<int32>(std::lround(x * scale)), static_cast<int32>(std::lround(y * scale)));
         menu->release();
     }

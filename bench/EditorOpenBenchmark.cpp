@@ -42,8 +42,10 @@ bool ReadRss(long& residentKiB, long& peakKiB) {
     std::string key;
     residentKiB = peakKiB = -1;
     while (status >> key) {
-        if (key == "VmRSS:") status >> residentKiB;
-        else if (key == "VmHWM:") status >> peakKiB;
+        if (key == "VmRSS:")
+            status >> residentKiB;
+        else if (key == "VmHWM:")
+            status >> peakKiB;
         std::string rest;
         std::getline(status, rest);
     }
@@ -66,7 +68,8 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
     Corvale::SetEditorFactory(&iplug::igraphics::MakeCorvaleEditor);  // as the bundle does when it loads
     Corvale plugin{iplug::InstanceInfo{}};
     // As a host's second opening after a close at this scale.
-    if (scale != 1.f) plugin.RememberEditorSize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, scale);
+    if (scale != 1.f)
+        plugin.RememberEditorSize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, scale);
     auto makeGraphics = plugin.mCreateGraphicsFunc;
     plugin.mCreateGraphicsFunc = [&]() -> iplug::igraphics::IGraphics* {
         iplug::igraphics::IGraphics* g = makeGraphics ? makeGraphics() : nullptr;
@@ -77,17 +80,21 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
 
     long before = 0, peak = 0, after = 0;
     ResetPeak();
-    if (!ReadRss(before, peak)) return false;
+    if (!ReadRss(before, peak))
+        return false;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadCpuMs();
     plugin.OpenWindow(nullptr);
     auto* ui = dynamic_cast<iplug::igraphics::IGraphicsHeadless*>(plugin.GetUI());
-    if (!ui || !ui->RenderFrame()) return false;
+    if (!ui || !ui->RenderFrame())
+        return false;
     const auto end = std::chrono::steady_clock::now();
     out.openCpuMs = ThreadCpuMs() - cpuStart;
-    if (!ReadRss(after, peak)) return false;
+    if (!ReadRss(after, peak))
+        return false;
     // An editor without its art would measure nothing worth reporting.
-    if (ui->GetPixel(int(360 * scale), int(30 * scale)) == iplug::igraphics::IColor(255, 29, 30, 27)) return false;
+    if (ui->GetPixel(int(360 * scale), int(30 * scale)) == iplug::igraphics::IColor(255, 29, 30, 27))
+        return false;
     out.addedMiB = double(after - before) / 1024.0;
     out.peakAddedMiB = double(peak - before) / 1024.0;
     out.openMs = std::chrono::duration<double, std::milli>(end - start).count();
@@ -96,10 +103,12 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
         // full resolution from now on.
         const auto rescaleStart = std::chrono::steady_clock::now();
         ui->Resize(corvale_product::kEditorWidth, corvale_product::kEditorHeight, 1.5f, false);
-        if (!ui->RenderFrame()) return false;
+        if (!ui->RenderFrame())
+            return false;
         out.rescaleMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - rescaleStart).count();
-        if (!ReadRss(after, peak)) return false;
+        if (!ReadRss(after, peak))
+            return false;
         out.rescaledAddedMiB = double(after - before) / 1024.0;
     }
     plugin.CloseWindow();
@@ -109,9 +118,11 @@ bool MeasureOpening(const std::string& resources, float scale, Figures& out) {
 // One measurement in a fresh child process.
 bool MeasureInChild(const std::string& resources, float scale, Figures& out) {
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe(fds) != 0)
+        return false;
     const pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     if (pid == 0) {
         close(fds[0]);
         Figures f;
@@ -144,14 +155,16 @@ int main(int argc, char** argv) {
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage(argv[0]);
+        if (i + 1 >= argc)
+            return Usage(argv[0]);
         const char* value = argv[++i];
         if (arg == "--resources") {
             resources = value;
         } else if (arg == "--runs") {
             const char* end = value + std::strlen(value);
             const auto [ptr, ec] = std::from_chars(value, end, runs);
-            if (ec != std::errc() || ptr != end || runs < 1 || runs > 100) return Usage(argv[0]);
+            if (ec != std::errc() || ptr != end || runs < 1 || runs > 100)
+                return Usage(argv[0]);
         } else {
             return Usage(argv[0]);
         }

@@ -47,7 +47,8 @@ void randomTargets(Engine& engine, std::mt19937_64& rng) {
     for (std::size_t k = 0; k < corvale::kCorvaleParameterCount; ++k) {
         const auto& bound = corvale::kCorvaleParameterBounds[k];
         const double unit = static_cast<double>(rng() >> 11) * 0x1.0p-53;
-        published.*corvale::kCorvaleParameterFields[k] = bound.lowerBound + unit * (bound.upperBound - bound.lowerBound);
+        published.*corvale::kCorvaleParameterFields[k] =
+            bound.lowerBound + unit * (bound.upperBound - bound.lowerBound);
     }
     engine.setTargetParameters(published);
 }
@@ -58,8 +59,8 @@ void reportPerFrame(benchmark::State& state, double sampleRate, std::uint64_t fr
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
     // Seconds per frame (shown with an SI prefix, n for ns) and the real-time
     // factor: seconds of audio per second of processing.
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(frames),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["RTF"] = benchmark::Counter(static_cast<double>(frames) / sampleRate, benchmark::Counter::kIsRate);
 }
 
@@ -97,8 +98,14 @@ void BM_Engine(benchmark::State& state, Automation automation) {
 // busy machine: other load only ever adds time.
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 BENCHMARK_CAPTURE(BM_Engine, static, Automation::Static)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
-BENCHMARK_CAPTURE(BM_Engine, decay_automation, Automation::Decay)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
-BENCHMARK_CAPTURE(BM_Engine, random_automation, Automation::Random)->Arg(48000)->Arg(384000)->ComputeStatistics("min", minimum);
+BENCHMARK_CAPTURE(BM_Engine, decay_automation, Automation::Decay)
+    ->Arg(48000)
+    ->Arg(384000)
+    ->ComputeStatistics("min", minimum);
+BENCHMARK_CAPTURE(BM_Engine, random_automation, Automation::Random)
+    ->Arg(48000)
+    ->Arg(384000)
+    ->ComputeStatistics("min", minimum);
 
 // Tail latency of a 64-sample block at 384 kHz under random automation, against
 // the block's real-time period of 64 / 384000 s = 166.7 us.
@@ -126,7 +133,9 @@ void BM_EngineBlockPercentiles384k(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
     std::sort(blockMicros.begin(), blockMicros.end());
-    const auto at = [&](double q) { return blockMicros[static_cast<std::size_t>(q * static_cast<double>(blockMicros.size() - 1))]; };
+    const auto at = [&](double q) {
+        return blockMicros[static_cast<std::size_t>(q * static_cast<double>(blockMicros.size() - 1))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = blockMicros.back();
@@ -142,7 +151,7 @@ void BM_DecayRedesign(benchmark::State& state) {
     const auto inside = corvale::inspect(*engine);
     bool ok = true;
     for (auto _ : state) {
-        inside.decayCache()[0] = -1.0; // forces the redesign
+        inside.decayCache()[0] = -1.0;  // forces the redesign
         ok = inside.updateDecay() && ok;
     }
     if (!ok)
@@ -165,6 +174,6 @@ void BM_EngineReset(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineReset)->Arg(48000)->Arg(384000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -38,7 +38,7 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
     info.cardinality = PClassInfo::kManyInstances;
     copyCString(info.category, "Audio Module Class");
     copyCString(info.name, product::kProductName);
-    info.classFlags = 2; // simple mode supported
+    info.classFlags = 2;  // simple mode supported
     copyCString(info.subCategories, product::kSubCategories);
     copyCString(info.vendor, "");
     copyCString(info.version, product::kVersion);
@@ -46,7 +46,7 @@ PClassInfo2 makeComponentClass(const FUID& classId) {
     return info;
 }
 
-} // namespace
+}  // namespace
 
 // The first load: before any instance exists.
 bool InitModule() {
@@ -93,19 +93,18 @@ CORVALE_VST3_EXPORT IPluginFactory* GetPluginFactory() {
             return gPluginFactory;
         }
         static const PClassInfo2 componentClass =
-            makeComponentClass(FUID(product::kClassIdWord1, product::kClassIdWord2,
-                                     fourCharCode(product::kVendorCode), fourCharCode(product::kProductCode)));
+            makeComponentClass(FUID(product::kClassIdWord1, product::kClassIdWord2, fourCharCode(product::kVendorCode),
+                                    fourCharCode(product::kProductCode)));
         auto* factory = new CPluginFactory(factoryInfo);
         bool registered = false;
         try {
             factory->registerClass(componentClass, createInstance);
             registered = true;
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!registered) {
             // Out of memory while registering: a factory without its class is
             // of no use, so report no factory (the host then skips the module).
-            lock.unlock(); // release() takes the lock
+            lock.unlock();  // release() takes the lock
             factory->release();
             return nullptr;
         }

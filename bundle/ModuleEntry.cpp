@@ -10,7 +10,7 @@ namespace {
 std::mutex loadMutex;
 int loadCount = 0;
 
-} // namespace
+}  // namespace
 
 bool bundleEntry() {
     std::lock_guard lock(loadMutex);

@@ -22,7 +22,8 @@ const IColor kStyleTextColor(255, 226, 224, 213);
 
 IGraphics* MakeGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale) {
     IGraphics* g = MakePlatformGraphics(delegate, width, height, fps, scale);
-    if (!g) return nullptr;
+    if (!g)
+        return nullptr;
     // The identifiers are the plug-in's own (its configuration). On Linux the
     // bundle's resources are found from the module's path, so they are kept
     // as the context's record only.
@@ -48,8 +49,8 @@ IVStyle CorvaleKnobStyle() {
     style.showLabel = true;
     style.labelPosition = ELabelPosition::Above;
     style.showValue = true;
-    style.labelText = IText(15.f, kStyleTextColor, "Roboto-Regular", EAlign::Center, EVAlign::Middle, 0.f,
-                            COLOR_WHITE, COLOR_BLACK);
+    style.labelText =
+        IText(15.f, kStyleTextColor, "Roboto-Regular", EAlign::Center, EVAlign::Middle, 0.f, COLOR_WHITE, COLOR_BLACK);
     style.valueText = style.labelText.WithSize(16.f);
     style.widgetFrac = 1.f;
     style.colorSpec.SetColor(kBG, IColor(255, 39, 41, 36));
@@ -59,7 +60,8 @@ IVStyle CorvaleKnobStyle() {
 }
 
 void CorvaleLayoutUI(IGraphics* g) {
-    if (!g) return;
+    if (!g)
+        return;
     g->EnableMouseOver(true);
     g->AttachPanelBackground(IPattern(kBackgroundColor));
     // Fonts before knobs: each knob measures its label when it is attached.

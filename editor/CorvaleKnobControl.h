@@ -14,8 +14,8 @@ public:
     // [main thread] record: held by reference for the knob's life. bitmap: a
     // filmstrip of 101 frames of record.frameSize units, 11 rows x 10 columns,
     // filled column by column (an empty bitmap draws no frame).
-    CorvaleKnobControl(const corvale_bitmap::Control& record, int paramIdx, const char* label,
-                       const IVStyle& style, const IBitmap& bitmap);
+    CorvaleKnobControl(const corvale_bitmap::Control& record, int paramIdx, const char* label, const IVStyle& style,
+                       const IBitmap& bitmap);
     ~CorvaleKnobControl() override;
 
     // Each takes the value from the parameter first, so a press starts from,

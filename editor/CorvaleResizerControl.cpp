@@ -31,13 +31,13 @@ IRasterScaleCornerDragControl::IRasterScaleCornerDragControl(const IRECT& bounds
                                                              std::vector<float> scales, const IColor& normalColor,
                                                              const IColor& hoverColor, const IColor& dragColor,
                                                              const IText& labelText)
-: IControl(IRECT(bounds.R - (cornerSize + cornerSize) + 1.f, bounds.B - (cornerSize + cornerSize) + 1.f,
-                 bounds.R - 1.f, bounds.B - 1.f),
-           kNoParameter, nullptr),
-  mCornerSize(cornerSize),
-  mGripRect(bounds.R - cornerSize + 1.f, bounds.B - cornerSize + 1.f, bounds.R - 1.f, bounds.B - 1.f),
-  mLabelText(labelText), mNormalColor(normalColor), mHoverColor(hoverColor), mDragColor(dragColor),
-  mScales(std::move(scales)), mScaledLabelText(labelText) {
+    : IControl(IRECT(bounds.R - (cornerSize + cornerSize) + 1.f, bounds.B - (cornerSize + cornerSize) + 1.f,
+                     bounds.R - 1.f, bounds.B - 1.f),
+               kNoParameter, nullptr),
+      mCornerSize(cornerSize),
+      mGripRect(bounds.R - cornerSize + 1.f, bounds.B - cornerSize + 1.f, bounds.R - 1.f, bounds.B - 1.f),
+      mLabelText(labelText), mNormalColor(normalColor), mHoverColor(hoverColor), mDragColor(dragColor),
+      mScales(std::move(scales)), mScaledLabelText(labelText) {
     std::sort(mScales.begin(), mScales.end());
 }
 
@@ -45,7 +45,8 @@ IRasterScaleCornerDragControl::~IRasterScaleCornerDragControl() = default;
 
 void IRasterScaleCornerDragControl::UpdateGeometry() {
     IGraphics* g = GetUI();
-    if (!g) return;
+    if (!g)
+        return;
     const float s = SafeScale(g->GetDrawScale());
     const float grip = (1.f / s) * mCornerSize;
     const float hit = (2.f / s) * mCornerSize;
@@ -59,7 +60,8 @@ void IRasterScaleCornerDragControl::UpdateGeometry() {
 }
 
 void IRasterScaleCornerDragControl::OnAttached() {
-    if (IGraphics* g = GetUI()) g->EnableMouseOver(true);
+    if (IGraphics* g = GetUI())
+        g->EnableMouseOver(true);
     UpdateGeometry();
 }
 
@@ -78,7 +80,8 @@ float IRasterScaleCornerDragControl::NearestScale(float b) const {
 
 void IRasterScaleCornerDragControl::OnMouseDown(float, float, const IMouseMod& mod) {
     IGraphics* g = GetUI();
-    if (mod.R || !g) return;
+    if (mod.R || !g)
+        return;
     mScaleAtMouseDown = g->GetDrawScale();
     g->mDragResizeInProgress = true;
     g->mDragResizeShiftHeld = false;
@@ -89,16 +92,20 @@ void IRasterScaleCornerDragControl::OnMouseUp(float, float, const IMouseMod& mod
     // Only the release of a drag-resize this control started may snap: the
     // release of a right press must not move a scale that a Shift release or
     // the host chose off the list.
-    if (!g || !g->mDragResizeInProgress || mod.S) return;
+    if (!g || !g->mDragResizeInProgress || mod.S)
+        return;
     const float b = g->GetDrawScale();
-    if (!(std::fabs(b - mScaleAtMouseDown) > kScaleEpsilon)) return;  // not moved, or NaN
+    if (!(std::fabs(b - mScaleAtMouseDown) > kScaleEpsilon))
+        return;  // not moved, or NaN
     const float n = NearestScale(b);
-    if (std::fabs(n - b) > kScaleEpsilon) g->mPendingDrawScale = n;
+    if (std::fabs(n - b) > kScaleEpsilon)
+        g->mPendingDrawScale = n;
 }
 
 void IRasterScaleCornerDragControl::OnMouseDblClick(float, float, const IMouseMod&) {
     IGraphics* g = GetUI();
-    if (!g) return;
+    if (!g)
+        return;
     g->mDragResizeInProgress = true;
     g->mDragResizeShiftHeld = false;
     g->Resize(g->Width(), g->Height(), 1.f, true);
@@ -107,7 +114,8 @@ void IRasterScaleCornerDragControl::OnMouseDblClick(float, float, const IMouseMo
 
 void IRasterScaleCornerDragControl::OnMouseOver(float x, float y, const IMouseMod& mod) {
     if (!mCursorChanged) {
-        if (IGraphics* g = GetUI()) mPrevCursor = g->SetMouseCursor(ECursor::SIZENWSE);
+        if (IGraphics* g = GetUI())
+            mPrevCursor = g->SetMouseCursor(ECursor::SIZENWSE);
     }
     mCursorChanged = true;
     IControl::OnMouseOver(x, y, mod);
@@ -115,7 +123,8 @@ void IRasterScaleCornerDragControl::OnMouseOver(float x, float y, const IMouseMo
 
 void IRasterScaleCornerDragControl::OnMouseOut() {
     if (mCursorChanged) {
-        if (IGraphics* g = GetUI()) g->SetMouseCursor(mPrevCursor);
+        if (IGraphics* g = GetUI())
+            g->SetMouseCursor(mPrevCursor);
     }
     mCursorChanged = false;
     IControl::OnMouseOut();

@@ -50,12 +50,12 @@ public:
     static constexpr std::size_t kMotionIndex = 5;
     static constexpr std::size_t kWidthIndex = 6;
     static constexpr std::size_t kMixIndex = 7;
-    static_assert(kCorvaleParameterFields[kDecayIndex] == &CorvaleParameters::decay
-                  && kCorvaleParameterFields[kLowDecayIndex] == &CorvaleParameters::lowDecay
-                  && kCorvaleParameterFields[kHighDecayIndex] == &CorvaleParameters::highDecay
-                  && kCorvaleParameterFields[kMotionIndex] == &CorvaleParameters::motion
-                  && kCorvaleParameterFields[kWidthIndex] == &CorvaleParameters::width
-                  && kCorvaleParameterFields[kMixIndex] == &CorvaleParameters::mix);
+    static_assert(kCorvaleParameterFields[kDecayIndex] == &CorvaleParameters::decay &&
+                  kCorvaleParameterFields[kLowDecayIndex] == &CorvaleParameters::lowDecay &&
+                  kCorvaleParameterFields[kHighDecayIndex] == &CorvaleParameters::highDecay &&
+                  kCorvaleParameterFields[kMotionIndex] == &CorvaleParameters::motion &&
+                  kCorvaleParameterFields[kWidthIndex] == &CorvaleParameters::width &&
+                  kCorvaleParameterFields[kMixIndex] == &CorvaleParameters::mix);
 
     using LinearRead = tarnwick::delay::LinearInterpolation<double>;
     using CubicRead = tarnwick::delay::CubicHermiteInterpolation<double>;
@@ -71,8 +71,7 @@ public:
     using GainMatrix = std::array<LineArray, 2>;
 
     // ---- fixed tables ----
-    static constexpr LineArray kBaseDelaySeconds{0.0297, 0.0371, 0.0411, 0.0437,
-                                                 0.0531, 0.0613, 0.0677, 0.0719};
+    static constexpr LineArray kBaseDelaySeconds{0.0297, 0.0371, 0.0411, 0.0437, 0.0531, 0.0613, 0.0677, 0.0719};
     // The double nearest to 1/sqrt(8); 1.0 / std::sqrt(8.0) rounds to ...373 and
     // changes the output.
     static constexpr double kLineGain = 0.3535533905932738;
@@ -86,10 +85,10 @@ public:
     }};
     // Each side has its own stage delays, so the two diffusers smear the
     // channels differently and decorrelate them; the gains alternate in sign.
-    static constexpr std::array<StageConfiguration, kStageCount> kLeftDiffuserStages{{
-        {0.0047, 0.0, 0.7}, {0.0063, 0.0, -0.65}, {0.0089, 0.0, 0.6}, {0.0121, 0.0, -0.55}}};
-    static constexpr std::array<StageConfiguration, kStageCount> kRightDiffuserStages{{
-        {0.0051, 0.0, 0.7}, {0.0069, 0.0, -0.65}, {0.0097, 0.0, 0.6}, {0.0131, 0.0, -0.55}}};
+    static constexpr std::array<StageConfiguration, kStageCount> kLeftDiffuserStages{
+        {{0.0047, 0.0, 0.7}, {0.0063, 0.0, -0.65}, {0.0089, 0.0, 0.6}, {0.0121, 0.0, -0.55}}};
+    static constexpr std::array<StageConfiguration, kStageCount> kRightDiffuserStages{
+        {{0.0051, 0.0, 0.7}, {0.0069, 0.0, -0.65}, {0.0097, 0.0, 0.6}, {0.0131, 0.0, -0.55}}};
 
     // ---- constants ----
     static constexpr double kMinSampleRate = 8000.0;
@@ -103,16 +102,16 @@ public:
     static constexpr double kMinHoldStepSeconds = 0.07;
     static constexpr double kMaxHoldSeconds = 1.9;
     static constexpr double kMaxHoldStepSeconds = 0.1;
-    static constexpr double kModulationSlew = 0.001;                  // samples per sample
-    static constexpr std::uint32_t kModulationSeedBase = 0x43565242u; // 'CVRB'
-    static constexpr std::uint32_t kModulationSeedStep = 0x9E3779B9u; // 2^32 / golden ratio
+    static constexpr double kModulationSlew = 0.001;                   // samples per sample
+    static constexpr std::uint32_t kModulationSeedBase = 0x43565242u;  // 'CVRB'
+    static constexpr std::uint32_t kModulationSeedStep = 0x9E3779B9u;  // 2^32 / golden ratio
     static constexpr double kParameterGlideFirstStep = 0.001;
     // -6 * ln(10) * 0.0507 rounded once; the step-by-step product in double is
     // ...888, one unit in the last place away.
     static constexpr double kSizeCompensationExponent = -0.7004463852887887;
-    static constexpr double kMixAngleFactor = 0.015707963267948967; // pi / 200
+    static constexpr double kMixAngleFactor = 0.015707963267948967;  // pi / 200
     static constexpr std::uint64_t kControlFrame = 64;
-    static constexpr double kControlFrameReciprocal = 0.015625;     // 1 / 64
+    static constexpr double kControlFrameReciprocal = 0.015625;  // 1 / 64
     static constexpr double kParameterGlideSeconds = 0.02;
     static constexpr double kDelayGlideSeconds = 0.2;
     static constexpr double kStepFloorFactor = 0x1.0p-52;
@@ -121,7 +120,7 @@ public:
     static constexpr double kHighCrossoverRatio = 0.4;
     static constexpr double kWetScale = 0.55;
     static constexpr double kMinNormal = 2.2250738585072014e-308;
-    static constexpr double kMaxInputMagnitude = 1.3407807929942596e154; // largest double below 2^512
+    static constexpr double kMaxInputMagnitude = 1.3407807929942596e154;  // largest double below 2^512
 
     // An unprepared engine: it passes its input through until prepare succeeds.
     CorvaleEngine() = default;
@@ -247,8 +246,7 @@ private:
 
     // One channel's pre-delay, DC blocker and diffuser; false when the path failed
     // (its wet signal is then dropped for this sample).
-    bool processChannel(std::size_t channel, double input, const CrossfadeDelayTap::Weights& tap,
-                        double& diffused);
+    bool processChannel(std::size_t channel, double input, const CrossfadeDelayTap::Weights& tap, double& diffused);
 };
 
 template <typename Sample>
@@ -297,8 +295,8 @@ bool CorvaleEngine<Sample>::prepare(double newSampleRate) {
         configuration.minHoldSeconds = line * kMinHoldStepSeconds + kMinHoldSeconds;
         configuration.maxHoldSeconds = line * kMaxHoldStepSeconds + kMaxHoldSeconds;
         configuration.slewPerSample = kModulationSlew;
-        configuration.seed = static_cast<std::uint32_t>(kModulationSeedBase
-                                                        + static_cast<std::uint32_t>(i) * kModulationSeedStep);
+        configuration.seed =
+            static_cast<std::uint32_t>(kModulationSeedBase + static_cast<std::uint32_t>(i) * kModulationSeedStep);
 
         const double b = baseDelays[i];
         const double firstStep = b * 0.000001;
@@ -342,7 +340,7 @@ void CorvaleEngine<Sample>::reset() {
         currentDelays[i] = delayLimiters[i].currentValue;
     }
     appliedParameters = targetParameters;
-    decayCache.fill(-1.0); // no real input equals -1, so the redesign below always runs
+    decayCache.fill(-1.0);  // no real input equals -1, so the redesign below always runs
     controlCounter = 0;
     prepared = updateDecay();
 
@@ -356,7 +354,7 @@ void CorvaleEngine<Sample>::reset() {
 
 template <typename Sample>
 void CorvaleEngine<Sample>::applyControls() {
-    wetCompensation = wetCompensationTarget; // the previous ramp lands exactly on its target
+    wetCompensation = wetCompensationTarget;  // the previous ramp lands exactly on its target
     wetCompensationStep = 0.0;
 
     const CorvaleParameters target = targetParameters;
@@ -384,7 +382,7 @@ void CorvaleEngine<Sample>::applyControls() {
     }
 
     appliedParameters = targetParameters;
-    updateDecay(); // a failed redesign is retried next frame: the cache still differs
+    updateDecay();  // a failed redesign is retried next frame: the cache still differs
     if (updateWetCompensationTarget())
         wetCompensationStep = (wetCompensationTarget - wetCompensation) * kControlFrameReciprocal;
 }
@@ -413,7 +411,7 @@ bool CorvaleEngine<Sample>::updateDecay() {
     const double d = parameterLimiters[kDecayIndex].currentValue;
     const double l = parameterLimiters[kLowDecayIndex].currentValue;
     const double h = parameterLimiters[kHighDecayIndex].currentValue;
-    const double z = targetParameters.size; // the raw target: the lines glide there
+    const double z = targetParameters.size;  // the raw target: the lines glide there
     if (d == decayCache[0] && l == decayCache[1] && h == decayCache[2] && z == decayCache[3])
         return true;
 
@@ -423,7 +421,7 @@ bool CorvaleEngine<Sample>::updateDecay() {
     bands.midRT60 = d;
     bands.highRT60 = (d * h) * 0.01;
     bands.lowCrossoverHz = kLowCrossoverHz;
-    bands.highCrossoverHz = highCrossover < kHighCrossoverHz ? highCrossover : kHighCrossoverHz; // NaN: 4000
+    bands.highCrossoverHz = highCrossover < kHighCrossoverHz ? highCrossover : kHighCrossoverHz;  // NaN: 4000
 
     // Design on a copy and commit all 16 filters at once, so the network never
     // runs a half-redesigned set. The states travel with the copies.
@@ -450,7 +448,7 @@ template <typename Sample>
 bool CorvaleEngine<Sample>::processChannel(std::size_t channel, double input, const CrossfadeDelayTap::Weights& tap,
                                            double& diffused) {
     PreDelayLine& line = preDelayLines[channel];
-    line.writeSample(input); // refused by an unconfigured line; its reads then fail too
+    line.writeSample(input);  // refused by an unconfigured line; its reads then fail too
     double a = 0.0;
     double b = 0.0;
     bool ok = line.read(tap.fromDelay, a);
@@ -533,4 +531,4 @@ void CorvaleEngine<Sample>::processInternal(Sample inL, Sample inR, Sample& outL
     outR = std::isnormal(right) ? right : 0.0;
 }
 
-} // namespace corvale
+}  // namespace corvale

@@ -14,14 +14,14 @@ namespace corvale {
 // parameter order. A plain aggregate with no defaults: every owner initialises
 // its copies (kDefaultParameters below).
 struct CorvaleParameters {
-    double preDelay;  // ms
-    double size;      // %
-    double decay;     // s
-    double lowDecay;  // % of decay
-    double highDecay; // % of decay
-    double motion;    // %
-    double width;     // %
-    double mix;       // %
+    double preDelay;   // ms
+    double size;       // %
+    double decay;      // s
+    double lowDecay;   // % of decay
+    double highDecay;  // % of decay
+    double motion;     // %
+    double width;      // %
+    double mix;        // %
 
     // [any thread] reads only its arguments
     // Each field on its own: a non-finite value takes previous's field unchanged
@@ -31,9 +31,8 @@ struct CorvaleParameters {
 
 // The fields in parameter order, for code that walks the record by index.
 inline constexpr std::array<double CorvaleParameters::*, kCorvaleParameterCount> kCorvaleParameterFields{
-    &CorvaleParameters::preDelay, &CorvaleParameters::size,      &CorvaleParameters::decay,
-    &CorvaleParameters::lowDecay, &CorvaleParameters::highDecay, &CorvaleParameters::motion,
-    &CorvaleParameters::width,    &CorvaleParameters::mix};
+    &CorvaleParameters::preDelay,  &CorvaleParameters::size,   &CorvaleParameters::decay, &CorvaleParameters::lowDecay,
+    &CorvaleParameters::highDecay, &CorvaleParameters::motion, &CorvaleParameters::width, &CorvaleParameters::mix};
 
 inline constexpr CorvaleParameters kDefaultParameters = [] {
     CorvaleParameters p{};
@@ -60,4 +59,4 @@ inline CorvaleParameters CorvaleParameters::sanitized(const CorvaleParameters& p
     return result;
 }
 
-} // namespace corvale
+}  // namespace corvale

@@ -19,7 +19,7 @@ public:
         double fromDelay;
         double toDelay;
         double fromWeight;
-        double toWeight; // fromWeight + toWeight == 1
+        double toWeight;  // fromWeight + toWeight == 1
     };
 
     double minDelay = 0.0;
@@ -99,8 +99,7 @@ public:
             pending = false;
             startCrossfade(pendingDelay);
         }
-        const double toWeight =
-            static_cast<double>(crossfadePosition) / static_cast<double>(activeLength - 1);
+        const double toWeight = static_cast<double>(crossfadePosition) / static_cast<double>(activeLength - 1);
         const Weights weights{fromDelay, toDelay, 1.0 - toWeight, toWeight};
         if (crossfadePosition + 1 < activeLength) {
             ++crossfadePosition;
@@ -129,4 +128,4 @@ private:
     }
 };
 
-} // namespace corvale
+}  // namespace corvale

@@ -53,8 +53,7 @@ public:
     // [audio thread] no allocation
     double processSample(double x) {
         double y;
-        if (std::fabs(x) > std::numeric_limits<double>::max() - std::fabs(x1)
-            && std::signbit(x) != std::signbit(x1)) {
+        if (std::fabs(x) > std::numeric_limits<double>::max() - std::fabs(x1) && std::signbit(x) != std::signbit(x1)) {
             // x - x1 would overflow: distribute inputScale so no difference is
             // formed, inputScale*x + pole*y1 - inputScale*x1 with two true fmas.
             y = std::fma(inputScale, x, std::fma(pole, y1, x1 * -inputScale));
@@ -73,4 +72,4 @@ private:
     }
 };
 
-} // namespace corvale
+}  // namespace corvale

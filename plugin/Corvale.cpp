@@ -38,12 +38,14 @@ iplug::IParam::EShape shapeOf(int paramIdx) {
 }
 
 iplug::IParam::EParamUnit unitOf(int paramIdx) {
-    if (paramIdx == kPreDelay) return iplug::IParam::kUnitMilliseconds;
-    if (paramIdx == kDecay) return iplug::IParam::kUnitSeconds;
+    if (paramIdx == kPreDelay)
+        return iplug::IParam::kUnitMilliseconds;
+    if (paramIdx == kDecay)
+        return iplug::IParam::kUnitSeconds;
     return iplug::IParam::kUnitPercentage;
 }
 
-} // namespace
+}  // namespace
 
 void InitCorvaleParams(iplug::IEditorDelegate& delegate) {
     for (int i = 0; i < kNumParams; ++i) {
@@ -55,7 +57,8 @@ void InitCorvaleParams(iplug::IEditorDelegate& delegate) {
 }
 
 Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeConfig()) {
-    for (std::atomic<double>& value : mPublishedParameters) value.store(0.0, std::memory_order_relaxed);
+    for (std::atomic<double>& value : mPublishedParameters)
+        value.store(0.0, std::memory_order_relaxed);
     mBypass = CorvaleBypass{1.0, 0.0};
 
     InitCorvaleParams(*this);
@@ -63,20 +66,26 @@ Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeC
         mPublishedParameters[static_cast<std::size_t>(i)].store(kCorvaleSpecs[static_cast<std::size_t>(i)].defaultValue,
                                                                 std::memory_order_relaxed);
 
-    for (const CorvalePreset& preset : kCorvalePresets) MakePresetFromValues(preset.name, preset.values);
+    for (const CorvalePreset& preset : kCorvalePresets)
+        MakePresetFromValues(preset.name, preset.values);
 
-    if (const EditorFactory makeEditor = sEditorFactory.load(std::memory_order_acquire)) makeEditor(*this);
+    if (const EditorFactory makeEditor = sEditorFactory.load(std::memory_order_acquire))
+        makeEditor(*this);
 }
 
 void Corvale::SetEditorFactory(EditorFactory factory) { sEditorFactory.store(factory, std::memory_order_release); }
 
 void Corvale::OnParamChange(int paramIdx) {
     // Unsigned comparison: negative indices are rejected too.
-    if (static_cast<unsigned>(paramIdx) >= static_cast<unsigned>(kNumParams)) return;
+    if (static_cast<unsigned>(paramIdx) >= static_cast<unsigned>(kNumParams))
+        return;
     const double value = GetParam(paramIdx)->Value();
-    if (!std::isfinite(value)) return;
+    if (!std::isfinite(value))
+        return;
     const CorvaleParamSpec& spec = kCorvaleSpecs[static_cast<std::size_t>(paramIdx)];
-    const double clamped = value > spec.upperBound ? spec.upperBound : value < spec.lowerBound ? spec.lowerBound : value;
+    const double clamped = value > spec.upperBound ? spec.upperBound
+        : value < spec.lowerBound                  ? spec.lowerBound
+                                                   : value;
     mPublishedParameters[static_cast<std::size_t>(paramIdx)].store(clamped, std::memory_order_relaxed);
 }
 
@@ -88,13 +97,12 @@ corvale::CorvaleParameters Corvale::GetPublishedParameters() const {
 }
 
 int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
-    if (startPos < 0 || static_cast<long long>(startPos) + 8 > chunk.Size()) return -1;
+    if (startPos < 0 || static_cast<long long>(startPos) + 8 > chunk.Size())
+        return -1;
     return UnserializeParams(chunk, startPos);
 }
 
-void Corvale::updateEngineTargets() {
-    mEngine.setTargetParameters(GetPublishedParameters());
-}
+void Corvale::updateEngineTargets() { mEngine.setTargetParameters(GetPublishedParameters()); }
 
 void Corvale::snapBypassRamp() {
     mBypass.rampStep = bypassRampStep(GetSampleRate());
@@ -116,7 +124,8 @@ void Corvale::prepareEngine() {
 }
 
 void Corvale::OnActivate(bool active) {
-    if (active) prepareEngine();
+    if (active)
+        prepareEngine();
 }
 
 void Corvale::OnReset() {

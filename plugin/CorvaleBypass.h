@@ -17,7 +17,8 @@ inline constexpr double kTailSeconds = 120.0;
 // rate switches instantly instead of dividing by zero, and so does any rate
 // below 100 Hz.
 inline double bypassRampStep(double sampleRate) {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return 1.0;
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return 1.0;
     const double rampSamples = kBypassRampSeconds * sampleRate;
     return 1.0 / (rampSamples > 1.0 ? rampSamples : 1.0);
 }

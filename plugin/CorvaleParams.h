@@ -40,7 +40,7 @@ inline constexpr std::array<NameLabelStep, kNumParams> kNamesLabelsSteps{{
     {"Mix", "%", 0.1},
 }};
 
-} // namespace corvale_detail
+}  // namespace corvale_detail
 
 // The parameter table. Defaults and bounds come from the engine's bounds
 // table, so the plug-in's ranges and the engine's clamping cannot drift apart.
@@ -49,8 +49,7 @@ inline constexpr std::array<CorvaleParamSpec, kNumParams> kCorvaleSpecs = [] {
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const auto& row = corvale_detail::kNamesLabelsSteps[i];
         const auto& bound = corvale::kCorvaleParameterBounds[i];
-        specs[i] = {row.paramName, row.unitLabel, bound.defaultValue, bound.lowerBound, bound.upperBound,
-                    row.stepSize};
+        specs[i] = {row.paramName, row.unitLabel, bound.defaultValue, bound.lowerBound, bound.upperBound, row.stepSize};
     }
     return specs;
 }();
@@ -70,12 +69,16 @@ inline constexpr std::array<CorvalePreset, kNumPresets> kCorvalePresets{{
     {"Long and Dark", {45, 180, 8, 130, 30, 20, 120, 30}},
 }};
 
-static_assert([] {
-    for (const CorvalePreset& preset : kCorvalePresets)
+static_assert(
+    [] {
+        for (const CorvalePreset& preset : kCorvalePresets)
+            for (std::size_t i = 0; i < kNumParams; ++i)
+                if (!(preset.values[i] >= kCorvaleSpecs[i].lowerBound &&
+                      preset.values[i] <= kCorvaleSpecs[i].upperBound))
+                    return false;
         for (std::size_t i = 0; i < kNumParams; ++i)
-            if (!(preset.values[i] >= kCorvaleSpecs[i].lowerBound && preset.values[i] <= kCorvaleSpecs[i].upperBound))
+            if (kCorvalePresets[0].values[i] != kCorvaleSpecs[i].defaultValue)
                 return false;
-    for (std::size_t i = 0; i < kNumParams; ++i)
-        if (kCorvalePresets[0].values[i] != kCorvaleSpecs[i].defaultValue) return false;
-    return true;
-}(), "every preset value lies within its bounds, and the first preset is the defaults");
+        return true;
+    }(),
+    "every preset value lies within its bounds, and the first preset is the defaults");

@@ -24,7 +24,8 @@ template <typename Sample, typename Engine>
 void processCorvaleChannels(Engine& engine, const Sample* const* inputs, Sample* const* outputs, int nIn, int nOut,
                             int nFrames, CorvaleBypass* bypass, bool bypassed) {
     const ScopedDenormalFlush flushDenormals;
-    if (nFrames <= 0) return;
+    if (nFrames <= 0)
+        return;
 
     const Sample* inL = (nIn > 0 && inputs) ? inputs[0] : nullptr;
     const Sample* inR = (nIn >= 2 && inputs) ? inputs[1] : nullptr;
@@ -38,8 +39,10 @@ void processCorvaleChannels(Engine& engine, const Sample* const* inputs, Sample*
         Sample wetL = 0;
         Sample wetR = 0;
         engine.processInternal(dryL, dryR, wetL, wetR);
-        if (!std::isnormal(wetL)) wetL = 0;
-        if (!std::isnormal(wetR)) wetR = 0;
+        if (!std::isnormal(wetL))
+            wetL = 0;
+        if (!std::isnormal(wetR))
+            wetR = 0;
 
         Sample mixL = wetL;
         Sample mixR = wetR;
@@ -62,7 +65,9 @@ void processCorvaleChannels(Engine& engine, const Sample* const* inputs, Sample*
             }
         }
 
-        if (outL) outL[i] = monoOut ? Sample(0.5) * mixL + Sample(0.5) * mixR : mixL;
-        if (outR) outR[i] = mixR;
+        if (outL)
+            outL[i] = monoOut ? Sample(0.5) * mixL + Sample(0.5) * mixR : mixL;
+        if (outR)
+            outR[i] = mixR;
     }
 }

@@ -37,4 +37,4 @@ inline constexpr int kEditorMinHeight = 154;
 inline constexpr int kEditorMaxHeight = 1392;
 inline constexpr bool kEditorHostResize = true;
 
-} // namespace corvale_product
+}  // namespace corvale_product

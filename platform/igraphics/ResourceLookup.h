@@ -10,9 +10,9 @@
 namespace iplug::igraphics {
 
 struct ResourceFolders {
-  std::string bundleResources;  // empty: not inside a bundle
-  std::string musicFolder;      // empty: no Music folder
-  std::string sharedSubfolder;  // e.g. "corvale"; empty: the Music place is skipped
+    std::string bundleResources;  // empty: not inside a bundle
+    std::string musicFolder;      // empty: no Music folder
+    std::string sharedSubfolder;  // e.g. "corvale"; empty: the Music place is skipped
 };
 
 // [main thread] The Resources folder of the bundle that holds this module,

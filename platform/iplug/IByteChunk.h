@@ -38,4 +38,4 @@ private:
     std::vector<std::uint8_t> mBytes;
 };
 
-} // namespace iplug
+}  // namespace iplug

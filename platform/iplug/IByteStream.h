@@ -20,4 +20,4 @@ public:
     virtual bool Write(const void* buffer, std::int32_t numBytes, std::int32_t* numBytesWritten) = 0;
 };
 
-} // namespace iplug
+}  // namespace iplug

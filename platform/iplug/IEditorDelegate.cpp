@@ -7,23 +7,26 @@ void IEditorDelegate::OnParamChange(int paramIdx, EParamSource /*source*/, int /
 }
 
 void IEditorDelegate::OnRestoreState() {
-    for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+    for (int i = 0; i < NParams(); ++i)
+        SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }
 
 void IEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
     IParam* param = GetParam(paramIdx);
-    if (!param) return;
+    if (!param)
+        return;
     param->SetNormalized(normalizedValue);
     OnParamChange(paramIdx, kUI, -1);
 }
 
 void IEditorDelegate::MakeParams(int nParams) {
     mParams.clear();
-    for (int i = 0; i < nParams; ++i) mParams.push_back(std::make_unique<IParam>());
+    for (int i = 0; i < nParams; ++i)
+        mParams.push_back(std::make_unique<IParam>());
 }
 
-void IEditorDelegate::SetEditorConfig(int width, int height, int minWidth, int maxWidth, int minHeight,
-                                      int maxHeight, bool hostResize) {
+void IEditorDelegate::SetEditorConfig(int width, int height, int minWidth, int maxWidth, int minHeight, int maxHeight,
+                                      bool hostResize) {
     mEditorWidth = width;
     mEditorHeight = height;
     mEditorScale = 1.0f;
@@ -35,4 +38,4 @@ void IEditorDelegate::SetEditorConfig(int width, int height, int minWidth, int m
     mHostResize = hostResize;
 }
 
-} // namespace iplug
+}  // namespace iplug

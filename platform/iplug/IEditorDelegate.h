@@ -115,4 +115,4 @@ private:
     bool mHostResize = false;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -66,8 +66,10 @@ public:
 
     // Clamps to 0..1, a NaN to 0 (std::clamp would pass a NaN through).
     static double ClampNormalized(double x) {
-        if (!(x > 0.0)) return 0.0;
-        if (!(x < 1.0)) return 1.0;
+        if (!(x > 0.0))
+            return 0.0;
+        if (!(x < 1.0))
+            return 1.0;
         return x;
     }
 
@@ -115,4 +117,4 @@ private:
     std::string mGroup;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -19,4 +19,4 @@ public:
     virtual bool HandlesHostBypassInternally() const { return false; }
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -10,11 +10,11 @@ struct InstanceInfo {};
 struct Config {
     int nParams = 0;
     int nPresets = 0;
-    const char* channelIOStr = "";   // e.g. "1-1 1-2 2-2": inputs-outputs per layout
-    int latency = 0;                 // samples
-    int plugWidth = 0;               // editor design size
+    const char* channelIOStr = "";  // e.g. "1-1 1-2 2-2": inputs-outputs per layout
+    int latency = 0;                // samples
+    int plugWidth = 0;              // editor design size
     int plugHeight = 0;
-    bool plugHostResize = false;     // the host may resize the editor
+    bool plugHostResize = false;  // the host may resize the editor
     int plugMinWidth = 0;
     int plugMaxWidth = 0;
     int plugMinHeight = 0;
@@ -23,4 +23,4 @@ struct Config {
     const char* appGroupID = "";
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -13,4 +13,4 @@ inline constexpr int kMaxChannels = 8;
 
 enum ERoute { kInput = 0, kOutput = 1 };
 
-} // namespace iplug
+}  // namespace iplug

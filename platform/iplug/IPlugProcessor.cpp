@@ -15,26 +15,30 @@ std::vector<IOConfig> parseChannelIO(std::string_view text) {
     std::vector<IOConfig> configs;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
         std::size_t end = text.find(' ', pos);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         const std::string_view token = text.substr(pos, end - pos);
         pos = end;
         const std::size_t dash = token.find('-');
-        if (dash == std::string_view::npos) continue;
+        if (dash == std::string_view::npos)
+            continue;
         IOConfig config;
         const auto in = std::from_chars(token.data(), token.data() + dash, config.nIn);
         const auto out = std::from_chars(token.data() + dash + 1, token.data() + token.size(), config.nOut);
-        if (in.ec != std::errc() || out.ec != std::errc() || in.ptr != token.data() + dash
-            || out.ptr != token.data() + token.size())
+        if (in.ec != std::errc() || out.ec != std::errc() || in.ptr != token.data() + dash ||
+            out.ptr != token.data() + token.size())
             continue;
-        if (config.nIn < 0 || config.nOut < 0 || config.nIn > kMaxChannels || config.nOut > kMaxChannels) continue;
+        if (config.nIn < 0 || config.nOut < 0 || config.nIn > kMaxChannels || config.nOut > kMaxChannels)
+            continue;
         configs.push_back(config);
     }
     return configs;
 }
 
-} // namespace
+}  // namespace
 
 IPlugProcessor::IPlugProcessor(const Config& config)
     : mLatency(config.latency), mIOConfigs(parseChannelIO(config.channelIOStr ? config.channelIOStr : "")) {
@@ -49,4 +53,4 @@ bool IPlugProcessor::LegalIO(int nIn, int nOut) const {
                        [&](const IOConfig& io) { return io.nIn == nIn && io.nOut == nOut; });
 }
 
-} // namespace iplug
+}  // namespace iplug

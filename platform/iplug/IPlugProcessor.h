@@ -80,4 +80,4 @@ private:
     int mOutConnected = 0;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -51,7 +51,8 @@ const HostParameterInfo* IPlugVST3ControllerBase::GetHostParameterInfo(int index
 
 int IPlugVST3ControllerBase::FindHostParameter(std::uint32_t id) const {
     for (std::size_t i = 0; i < mInfos.size(); ++i)
-        if (mInfos[i].id == id) return static_cast<int>(i);
+        if (mInfos[i].id == id)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -62,7 +63,8 @@ double IPlugVST3ControllerBase::GetHostParamNormalized(std::uint32_t id) const {
 
 bool IPlugVST3ControllerBase::SetHostParamNormalized(std::uint32_t id, double normalizedValue) {
     const int index = FindHostParameter(id);
-    if (index < 0 || !std::isfinite(normalizedValue)) return false;
+    if (index < 0 || !std::isfinite(normalizedValue))
+        return false;
     mValues[static_cast<std::size_t>(index)].store(IParam::ClampNormalized(normalizedValue), std::memory_order_relaxed);
     return true;
 }
@@ -70,7 +72,8 @@ bool IPlugVST3ControllerBase::SetHostParamNormalized(std::uint32_t id, double no
 void IPlugVST3ControllerBase::UpdateParams(int bypass) {
     for (int i = 0; i < mPlug.NParams(); ++i)
         SetHostParamNormalized(static_cast<std::uint32_t>(i), mPlug.GetParam(i)->GetNormalized());
-    if (HasHostParameter(kBypassParamId)) SetHostParamNormalized(kBypassParamId, bypass ? 1.0 : 0.0);
+    if (HasHostParameter(kBypassParamId))
+        SetHostParamNormalized(kBypassParamId, bypass ? 1.0 : 0.0);
 }
 
 const IParam* IPlugVST3ControllerBase::PlugParam(std::uint32_t id) const {
@@ -81,7 +84,8 @@ double IPlugVST3ControllerBase::NormalizedToPlain(std::uint32_t id, double norma
     if (const IParam* param = PlugParam(id))
         return param->FromNormalized(normalizedValue);
     const int index = FindHostParameter(id);
-    if (index < 0) return normalizedValue;
+    if (index < 0)
+        return normalizedValue;
     const int steps = mInfos[static_cast<std::size_t>(index)].stepCount;
     return steps > 0 ? std::round(IParam::ClampNormalized(normalizedValue) * steps) : normalizedValue;
 }
@@ -90,7 +94,8 @@ double IPlugVST3ControllerBase::PlainToNormalized(std::uint32_t id, double plain
     if (const IParam* param = PlugParam(id))
         return param->ToNormalized(plainValue);
     const int index = FindHostParameter(id);
-    if (index < 0) return plainValue;
+    if (index < 0)
+        return plainValue;
     const int steps = mInfos[static_cast<std::size_t>(index)].stepCount;
     return steps > 0 ? IParam::ClampNormalized(plainValue / steps) : plainValue;
 }
@@ -98,9 +103,11 @@ double IPlugVST3ControllerBase::PlainToNormalized(std::uint32_t id, double plain
 std::string IPlugVST3ControllerBase::DisplayTextForValue(std::uint32_t id, double normalizedValue) const {
     if (const IParam* param = PlugParam(id))
         return param->GetDisplayForValue(param->FromNormalized(normalizedValue), false);
-    if (id == kBypassParamId) return normalizedValue > 0.5 ? "on" : "off";
-    if (id == kPresetParamId) return mPlug.GetPresetName(static_cast<int>(NormalizedToPlain(id, normalizedValue)));
+    if (id == kBypassParamId)
+        return normalizedValue > 0.5 ? "on" : "off";
+    if (id == kPresetParamId)
+        return mPlug.GetPresetName(static_cast<int>(NormalizedToPlain(id, normalizedValue)));
     return {};
 }
 
-} // namespace iplug
+}  // namespace iplug

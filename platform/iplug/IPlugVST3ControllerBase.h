@@ -81,4 +81,4 @@ private:
     std::unique_ptr<std::atomic<double>[]> mValues;
 };
 
-} // namespace iplug
+}  // namespace iplug

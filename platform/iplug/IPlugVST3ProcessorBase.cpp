@@ -15,8 +15,10 @@ namespace {
 // mixing and every plug-in after us onto the processor's slow path. A NaN
 // passes as the 64-bit path passes it.
 float toHostFloat(double x) {
-    if (x > FLT_MAX) return FLT_MAX;
-    if (x < -FLT_MAX) return -FLT_MAX;
+    if (x > FLT_MAX)
+        return FLT_MAX;
+    if (x < -FLT_MAX)
+        return -FLT_MAX;
     const float f = static_cast<float>(x);
     return std::fabs(f) < FLT_MIN ? 0.0f : f;
 }
@@ -32,14 +34,12 @@ std::uint64_t zeroChannels(Sample* const* channels, int count, int nFrames) {
     return zeroed;
 }
 
-} // namespace
+}  // namespace
 
 IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(const Config& config, IPlugAPIBase& plug)
     : IPlugProcessor(config), mPlug(plug) {
-    mScratchIn.assign(static_cast<std::size_t>(MaxNChannels(kInput)),
-                      std::vector<double>(kDefaultScratchFrames));
-    mScratchOut.assign(static_cast<std::size_t>(MaxNChannels(kOutput)),
-                       std::vector<double>(kDefaultScratchFrames));
+    mScratchIn.assign(static_cast<std::size_t>(MaxNChannels(kInput)), std::vector<double>(kDefaultScratchFrames));
+    mScratchOut.assign(static_cast<std::size_t>(MaxNChannels(kOutput)), std::vector<double>(kDefaultScratchFrames));
     mScratchFrames = kDefaultScratchFrames;
 }
 
@@ -75,7 +75,8 @@ void IPlugVST3ProcessorBase::RunBlock(const ProcessData& data) {
 
 void IPlugVST3ProcessorBase::ProcessParameterChanges(std::span<const ParamChangePoint> points) {
     for (const ParamChangePoint& point : points) {
-        if (!std::isfinite(point.value)) continue;
+        if (!std::isfinite(point.value))
+            continue;
         if (point.paramId == kBypassParamId) {
             SetBypassed(point.value > 0.5);
         } else if (point.paramId < static_cast<std::uint32_t>(mPlug.NParams())) {
@@ -113,7 +114,8 @@ void IPlugVST3ProcessorBase::ProcessBuffers64(const ProcessData& data, int nFram
                                               bool passThrough) {
     std::array<double*, kMaxChannels> in{};
     std::array<double*, kMaxChannels> out{};
-    for (int c = 0; c < nIn && data.inputs.channels64; ++c) in[static_cast<std::size_t>(c)] = data.inputs.channels64[c];
+    for (int c = 0; c < nIn && data.inputs.channels64; ++c)
+        in[static_cast<std::size_t>(c)] = data.inputs.channels64[c];
     for (int c = 0; c < nOut && data.outputs.channels64; ++c)
         out[static_cast<std::size_t>(c)] = data.outputs.channels64[c];
     DoBlock(data.inputs.channels64 ? in.data() : nullptr, data.outputs.channels64 ? out.data() : nullptr, nIn, nOut,
@@ -146,7 +148,8 @@ void IPlugVST3ProcessorBase::ProcessBuffers32(const ProcessData& data, int nFram
         for (int c = 0; c < nOut && hostOut; ++c)
             if (float* dst = hostOut[c]) {
                 const double* src = out[static_cast<std::size_t>(c)];
-                for (int i = 0; i < n; ++i) dst[done + i] = toHostFloat(src[i]);
+                for (int i = 0; i < n; ++i)
+                    dst[done + i] = toHostFloat(src[i]);
             }
         done += n;
     } while (done < nFrames);
@@ -163,10 +166,12 @@ void IPlugVST3ProcessorBase::DoBlock(double** inputs, double** outputs, int nIn,
     // or silence without inputs.
     for (int c = 0; c < nOut && outputs; ++c) {
         double* dst = outputs[c];
-        if (!dst) continue;
+        if (!dst)
+            continue;
         const double* src = (inputs && nIn > 0) ? inputs[std::min(c, nIn - 1)] : nullptr;
-        for (int i = 0; i < nFrames; ++i) dst[i] = src ? src[i] : 0.0;
+        for (int i = 0; i < nFrames; ++i)
+            dst[i] = src ? src[i] : 0.0;
     }
 }
 
-} // namespace iplug
+}  // namespace iplug

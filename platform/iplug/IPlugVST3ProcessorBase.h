@@ -28,7 +28,7 @@ struct AudioBuffers {
 
 // One host process call, free of any binary-interface type.
 struct ProcessData {
-    int numSamples = 0;        // a negative count counts as 0
+    int numSamples = 0;  // a negative count counts as 0
     bool use64Bit = false;
     AudioBuffers inputs;
     AudioBuffers outputs;
@@ -81,4 +81,4 @@ private:
     std::vector<std::vector<double>> mScratchOut;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -44,4 +44,4 @@ struct IPlugVST3State {
     static bool ReadStream(IByteStream& stream, EHost host, int maxBytes, IByteChunk& chunk);
 };
 
-} // namespace iplug
+}  // namespace iplug

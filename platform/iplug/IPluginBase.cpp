@@ -10,8 +10,8 @@ namespace iplug {
 IPluginBase::IPluginBase(const Config& config) : mConfig(config) {
     MakeParams(config.nParams);
     mPresets.resize(static_cast<std::size_t>(std::max(config.nPresets, 0)));
-    SetEditorConfig(config.plugWidth, config.plugHeight, config.plugMinWidth, config.plugMaxWidth,
-                    config.plugMinHeight, config.plugMaxHeight, config.plugHostResize);
+    SetEditorConfig(config.plugWidth, config.plugHeight, config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight,
+                    config.plugMaxHeight, config.plugHostResize);
 }
 
 void IPluginBase::SetHost(const char* hostName) {
@@ -28,24 +28,28 @@ void IPluginBase::SetHost(const char* hostName) {
 
 bool IPluginBase::SerializeParams(IByteChunk& chunk) const {
     for (int i = 0; i < NParams(); ++i)
-        if (chunk.Put(GetParam(i)->Value()) < 0) return false;
+        if (chunk.Put(GetParam(i)->Value()) < 0)
+            return false;
     return true;
 }
 
 int IPluginBase::ValidateState(const IByteChunk& chunk, int startPos) const {
-    if (NParams() == 0 || startPos < 0) return startPos;
+    if (NParams() == 0 || startPos < 0)
+        return startPos;
     int pos = startPos;
     for (int i = 0; i < NParams(); ++i) {
         double value = 0.0;
         pos = chunk.Get(&value, pos);
-        if (pos < 0 || !std::isfinite(value)) return -1;
+        if (pos < 0 || !std::isfinite(value))
+            return -1;
     }
     return pos;
 }
 
 int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
     const int end = ValidateState(chunk, startPos);
-    if (end < 0) return -1;
+    if (end < 0)
+        return -1;
     int pos = startPos;
     for (int i = 0; i < NParams(); ++i) {
         double value = 0.0;
@@ -62,15 +66,18 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
 }
 
 bool IPluginBase::MakePresetFromValues(const char* name, std::span<const double> values) {
-    if (static_cast<int>(values.size()) != NParams()) return false;
+    if (static_cast<int>(values.size()) != NParams())
+        return false;
     for (IPreset& preset : mPresets) {
-        if (preset.mInitialized) continue;
+        if (preset.mInitialized)
+            continue;
         IByteChunk chunk;
         // Construction time: a storage failure propagates as it would from any
         // other allocation of the constructor, so no instance is made that
         // silently lacks a preset.
         for (double value : values)
-            if (chunk.Put(value) < 0) throw std::bad_alloc();
+            if (chunk.Put(value) < 0)
+                throw std::bad_alloc();
         preset.mChunk = std::move(chunk);
         preset.mName = name ? name : "";
         preset.mInitialized = true;
@@ -80,18 +87,22 @@ bool IPluginBase::MakePresetFromValues(const char* name, std::span<const double>
 }
 
 bool IPluginBase::RestorePreset(int presetIdx) {
-    if (presetIdx < 0 || presetIdx >= NPresets()) return false;
+    if (presetIdx < 0 || presetIdx >= NPresets())
+        return false;
     const IPreset& preset = mPresets[static_cast<std::size_t>(presetIdx)];
-    if (!preset.mInitialized) return false;
-    if (UnserializeState(preset.mChunk, 0) < 1) return false;
+    if (!preset.mInitialized)
+        return false;
+    if (UnserializeState(preset.mChunk, 0) < 1)
+        return false;
     mCurrentPresetIdx = presetIdx;
     OnRestoreState();
     return true;
 }
 
 const char* IPluginBase::GetPresetName(int presetIdx) const {
-    if (presetIdx < 0 || presetIdx >= NPresets()) return "";
+    if (presetIdx < 0 || presetIdx >= NPresets())
+        return "";
     return mPresets[static_cast<std::size_t>(presetIdx)].mName.c_str();
 }
 
-} // namespace iplug
+}  // namespace iplug

@@ -75,4 +75,4 @@ private:
     int mCurrentPresetIdx = 0;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -19,23 +19,25 @@ Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
 
-} // namespace
+}  // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo& /*info*/, const Config& config)
     // The processor and controller bases work on the plug-in part of this object.
     : IPlugAPIBase(config), IPlugVST3ProcessorBase(config, *this),
       IPlugVST3ControllerBase(static_cast<const IPlugAPIBase&>(*this)),
-      mPointScratch(static_cast<std::size_t>(kMaxParamChangePoints)),
-      mInputChannels(MaxNChannels(kInput)), mOutputChannels(MaxNChannels(kOutput)),
-      mInputArrangement(defaultArrangement(mInputChannels)), mOutputArrangement(defaultArrangement(mOutputChannels)) {}
+      mPointScratch(static_cast<std::size_t>(kMaxParamChangePoints)), mInputChannels(MaxNChannels(kInput)),
+      mOutputChannels(MaxNChannels(kOutput)), mInputArrangement(defaultArrangement(mInputChannels)),
+      mOutputArrangement(defaultArrangement(mOutputChannels)) {}
 
 IPlugVST3::~IPlugVST3() { StopHostNoticeTimer(); }
 
 bool IPlugVST3::InitializeForHost(const char* hostName) {
-    if (mInitialized) return true;
+    if (mInitialized)
+        return true;
     SetHost(hostName);
     InitHostParameters(true);
-    for (int i = 0; i < NParams(); ++i) OnParamChange(i, kReset, -1);
+    for (int i = 0; i < NParams(); ++i)
+        OnParamChange(i, kReset, -1);
     mInitialized = true;
     return true;
 }
@@ -48,7 +50,8 @@ bool IPlugVST3::Uninitialize() {
 bool IPlugVST3::ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, bool /*use64Bit*/) {
     // The scratch that a running process would be using is replaced here.
     const std::lock_guard lock(mReconfiguring);
-    if (!StoreProcessSetup(sampleRate, maxSamplesPerBlock)) return false;
+    if (!StoreProcessSetup(sampleRate, maxSamplesPerBlock))
+        return false;
     // A reset asked for until now is the one done here; one asked for from now
     // on stays pending.
     mResetPending.store(false, std::memory_order_relaxed);
@@ -67,7 +70,8 @@ bool IPlugVST3::SetProcessingOn(bool on) {
     // thread (Ardour 7.3 does both), so it must neither wait for the lock nor
     // touch what process uses: switching off only records the reset, and the
     // next process carries it out before its block.
-    if (!on) mResetPending.store(true, std::memory_order_relaxed);
+    if (!on)
+        mResetPending.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -80,7 +84,8 @@ std::uint64_t IPlugVST3::ProcessHostBlock(const ProcessData& data) {
         ProcessParameterChanges(data.paramChanges);
         return OutputSilence(data);
     }
-    if (mResetPending.exchange(false, std::memory_order_relaxed)) OnReset();
+    if (mResetPending.exchange(false, std::memory_order_relaxed))
+        OnReset();
     RunBlock(data);
     return 0;
 }
@@ -90,7 +95,8 @@ bool IPlugVST3::SaveState(IByteStream& stream) { return IPlugVST3State::Save(*th
 bool IPlugVST3::RestoreState(IByteStream& stream) {
     const std::lock_guard lock(mReconfiguring);
     const std::optional<bool> bypassed = IPlugVST3State::Restore(*this, stream);
-    if (!bypassed) return false;
+    if (!bypassed)
+        return false;
     SetBypassed(*bypassed);
     UpdateParams(*bypassed ? 1 : 0);
     OnRestoreState();
@@ -98,13 +104,16 @@ bool IPlugVST3::RestoreState(IByteStream& stream) {
 }
 
 double IPlugVST3::CurrentNormalizedValue(std::uint32_t id) const {
-    if (id < static_cast<std::uint32_t>(NParams())) return GetParam(static_cast<int>(id))->GetNormalized();
-    if (id == kBypassParamId && HasHostParameter(id)) return GetBypassed() ? 1.0 : 0.0;
+    if (id < static_cast<std::uint32_t>(NParams()))
+        return GetParam(static_cast<int>(id))->GetNormalized();
+    if (id == kBypassParamId && HasHostParameter(id))
+        return GetBypassed() ? 1.0 : 0.0;
     return GetHostParamNormalized(id);
 }
 
 bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
-    if (!std::isfinite(value)) return false;
+    if (!std::isfinite(value))
+        return false;
     if (id < static_cast<std::uint32_t>(NParams())) {
         const int idx = static_cast<int>(id);
         IParam* param = GetParam(idx);
@@ -121,8 +130,10 @@ bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
     if (id == kPresetParamId) {
         // Compare as double before the cast: a huge value would not fit an int.
         const double index = std::round(static_cast<double>(NPresets() - 1) * value);
-        if (!(index >= 0.0 && index <= static_cast<double>(NPresets() - 1))) return false;
-        if (!RestorePreset(static_cast<int>(index))) return false;
+        if (!(index >= 0.0 && index <= static_cast<double>(NPresets() - 1)))
+            return false;
+        if (!RestorePreset(static_cast<int>(index)))
+            return false;
         SetHostParamNormalized(id, value);
         UpdateParams(GetBypassed() ? 1 : 0);
         // Hosts keep their own copy of every value. Telling them from inside
@@ -151,7 +162,7 @@ void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
     if (param == nullptr)
         return;
     const bool ownGesture = static_cast<std::size_t>(paramIdx) >= mOpenUIGestures.size() ||
-                            mOpenUIGestures[static_cast<std::size_t>(paramIdx)] == 0;
+        mOpenUIGestures[static_cast<std::size_t>(paramIdx)] == 0;
     if (ownGesture)
         BeginInformHostOfParamChangeFromUI(paramIdx);
     param->SetNormalized(normalizedValue);
@@ -236,5 +247,4 @@ void IPlugVST3::StopHostNoticeTimer() {
     }
 }
 
-
-} // namespace iplug
+}  // namespace iplug

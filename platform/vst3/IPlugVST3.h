@@ -155,8 +155,10 @@ public:
     Steinberg::tresult getProgramName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
                                       Steinberg::Vst::String128 name) override;
     Steinberg::tresult getProgramInfo(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
-                                      Steinberg::CString attributeId, Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex) override;
+                                      Steinberg::CString attributeId,
+                                      Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                            Steinberg::int32 programIndex) override;
     Steinberg::tresult getProgramPitchName(Steinberg::Vst::ProgramListID listId, Steinberg::int32 programIndex,
                                            Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
     Steinberg::Vst::UnitID getSelectedUnit() override;
@@ -243,4 +245,4 @@ private:
     bool mInitialized = false;
 };
 
-} // namespace iplug
+}  // namespace iplug

@@ -84,8 +84,7 @@ tresult withStream(IBStream* state, Operation&& operation) noexcept {
     });
 }
 
-
-} // namespace
+}  // namespace
 
 // ---- SingleComponentEffect hooks -------------------------------------------
 
@@ -138,8 +137,7 @@ int32 IPlugVST3::getBusCount(Vst::MediaType type, Vst::BusDirection dir) {
 }
 
 tresult IPlugVST3::getBusInfo(Vst::MediaType type, Vst::BusDirection dir, int32 index, Vst::BusInfo& bus) {
-    if (type != Vst::kAudio || index != 0 || (dir != Vst::kInput && dir != Vst::kOutput) ||
-        getBusCount(type, dir) == 0)
+    if (type != Vst::kAudio || index != 0 || (dir != Vst::kInput && dir != Vst::kOutput) || getBusCount(type, dir) == 0)
         return kInvalidArgument;
     std::memset(&bus, 0, sizeof(bus));
     bus.mediaType = type;
@@ -157,8 +155,8 @@ tresult IPlugVST3::setActive(TBool state) {
 
 // ---- IAudioProcessor ------------------------------------------------------------
 
-tresult IPlugVST3::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
-                                      Vst::SpeakerArrangement* outputs, int32 numOuts) {
+tresult IPlugVST3::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns, Vst::SpeakerArrangement* outputs,
+                                      int32 numOuts) {
     if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr)
         return kResultFalse;
     const int nIn = Vst::SpeakerArr::getChannelCount(inputs[0]);
@@ -189,8 +187,8 @@ tresult IPlugVST3::setupProcessing(Vst::ProcessSetup& setup) {
     return guarded([&] {
         if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
             return kResultFalse;
-        return toResult(ApplyProcessSetup(setup.sampleRate, setup.maxSamplesPerBlock,
-                                          setup.symbolicSampleSize == Vst::kSample64));
+        return toResult(
+            ApplyProcessSetup(setup.sampleRate, setup.maxSamplesPerBlock, setup.symbolicSampleSize == Vst::kSample64));
     });
 }
 
@@ -353,7 +351,8 @@ void IPlugVST3::SetViewFactory(PlugViewFactory factory) { sViewFactory.store(fac
 IPlugView* IPlugVST3::createView(FIDString name) {
     try {
         const PlugViewFactory makeView = sViewFactory.load(std::memory_order_acquire);
-        if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc || makeView == nullptr) return nullptr;
+        if (!name || std::strcmp(name, "editor") != 0 || !mCreateGraphicsFunc || makeView == nullptr)
+            return nullptr;
         return makeView(*this, static_cast<Vst::IEditController*>(this), this);
     } catch (...) {
         return nullptr;
@@ -412,7 +411,6 @@ tresult IPlugVST3::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
 
 tresult IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
 
-
 void IPlugVST3::TellHostIfItOffersNoRunLoop() {
     if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 ||
         std::this_thread::get_id() != mUIThread.load(std::memory_order_relaxed))
@@ -427,5 +425,4 @@ void IPlugVST3::TellHostIfItOffersNoRunLoop() {
     }
 }
 
-
-} // namespace iplug
+}  // namespace iplug

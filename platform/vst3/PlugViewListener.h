@@ -15,14 +15,14 @@ class IGEditorDelegate;
 // What a view tells the object it belongs to. [UI thread]
 class PlugViewListener {
 public:
-  // The view's editor opened (open) or the view let it go.
-  virtual void OnEditorView(Steinberg::IPlugView& view, bool open) = 0;
-  // A tick of the open editor's timer on the host's run loop: a moment
-  // outside any host call into the plug-in.
-  virtual void OnEditorTimer() = 0;
+    // The view's editor opened (open) or the view let it go.
+    virtual void OnEditorView(Steinberg::IPlugView& view, bool open) = 0;
+    // A tick of the open editor's timer on the host's run loop: a moment
+    // outside any host call into the plug-in.
+    virtual void OnEditorTimer() = 0;
 
 protected:
-  ~PlugViewListener() = default;
+    ~PlugViewListener() = default;
 };
 
 // Makes a view of delegate's editor with one reference, the caller's. owner:

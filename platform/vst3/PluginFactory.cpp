@@ -116,7 +116,7 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString interfaceId, voi
     if (instance == nullptr)
         return kOutOfMemory;
     const tresult result = instance->queryInterface(interfaceId, obj);
-    instance->release(); // the creation reference: a refused interface destroys the object here
+    instance->release();  // the creation reference: a refused interface destroys the object here
     if (result != kResultOk) {
         *obj = nullptr;
         return kNoInterface;
@@ -124,4 +124,4 @@ tresult CPluginFactory::createInstance(FIDString cid, FIDString interfaceId, voi
     return kResultOk;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -14,10 +14,10 @@ namespace iplug {
 // caller releases, or null when the object is null or refuses.
 template <class Interface>
 Interface* QueryHostInterface(Steinberg::FUnknown* object) {
-  Steinberg::TUID iid;
-  Interface::iid.toTUID(iid);
-  void* out = nullptr;
-  return object && object->queryInterface(iid, &out) == Steinberg::kResultOk ? static_cast<Interface*>(out) : nullptr;
+    Steinberg::TUID iid;
+    Interface::iid.toTUID(iid);
+    void* out = nullptr;
+    return object && object->queryInterface(iid, &out) == Steinberg::kResultOk ? static_cast<Interface*>(out) : nullptr;
 }
 
 // The object registered with a host's run loop: an event handler and a timer
@@ -26,52 +26,55 @@ Interface* QueryHostInterface(Steinberg::FUnknown* object) {
 // nothing.
 class RunLoopHandler final : public Steinberg::Linux::IEventHandler, public Steinberg::Linux::ITimerHandler {
 public:
-  // Starts with one reference, the caller's.
-  explicit RunLoopHandler(std::function<void()> callback) : mCallback(std::move(callback)) {}
+    // Starts with one reference, the caller's.
+    explicit RunLoopHandler(std::function<void()> callback) : mCallback(std::move(callback)) {}
 
-  Steinberg::tresult queryInterface(const Steinberg::TUID queriedIid, void** obj) override {
-    using namespace Steinberg;
-    if (!obj) return kInvalidArgument;
-    if (FUnknown::iid.matches(queriedIid) || Linux::IEventHandler::iid.matches(queriedIid)) {
-      *obj = static_cast<Linux::IEventHandler*>(this);
-    } else if (Linux::ITimerHandler::iid.matches(queriedIid)) {
-      *obj = static_cast<Linux::ITimerHandler*>(this);
-    } else {
-      *obj = nullptr;
-      return kNoInterface;
+    Steinberg::tresult queryInterface(const Steinberg::TUID queriedIid, void** obj) override {
+        using namespace Steinberg;
+        if (!obj)
+            return kInvalidArgument;
+        if (FUnknown::iid.matches(queriedIid) || Linux::IEventHandler::iid.matches(queriedIid)) {
+            *obj = static_cast<Linux::IEventHandler*>(this);
+        } else if (Linux::ITimerHandler::iid.matches(queriedIid)) {
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+        } else {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
     }
-    addRef();
-    return kResultOk;
-  }
-  Steinberg::uint32 addRef() override { return ++mReferences; }
-  Steinberg::uint32 release() override {
-    const Steinberg::uint32 left = --mReferences;
-    if (left == 0) delete this;
-    return left;
-  }
+    Steinberg::uint32 addRef() override { return ++mReferences; }
+    Steinberg::uint32 release() override {
+        const Steinberg::uint32 left = --mReferences;
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
-  void onFDIsSet(Steinberg::Linux::FileDescriptor) override { Call(); }
-  void onTimer() override { Call(); }
-  void Clear() { mCallback = nullptr; }
+    void onFDIsSet(Steinberg::Linux::FileDescriptor) override { Call(); }
+    void onTimer() override { Call(); }
+    void Clear() { mCallback = nullptr; }
 
 private:
-  ~RunLoopHandler() = default;
-  void Call() {
-    // The callback may unregister (and so clear) itself: run a copy, and keep
-    // this object alive meanwhile.
-    if (!mCallback) return;
-    addRef();
-    try {
-      const std::function<void()> callback = mCallback;
-      callback();
-    } catch (...) {
-      // Nothing may leave a host callback.
+    ~RunLoopHandler() = default;
+    void Call() {
+        // The callback may unregister (and so clear) itself: run a copy, and keep
+        // this object alive meanwhile.
+        if (!mCallback)
+            return;
+        addRef();
+        try {
+            const std::function<void()> callback = mCallback;
+            callback();
+        } catch (...) {
+            // Nothing may leave a host callback.
+        }
+        release();
     }
-    release();
-  }
 
-  std::atomic<Steinberg::uint32> mReferences{1};
-  std::function<void()> mCallback;
+    std::atomic<Steinberg::uint32> mReferences{1};
+    std::function<void()> mCallback;
 };
 
 }  // namespace iplug

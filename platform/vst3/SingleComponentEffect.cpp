@@ -33,7 +33,7 @@ uint32 SingleComponentEffect::release() {
     // acq_rel: the thread that deletes must see every other thread's last use.
     const uint32 remaining = mReferences.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining == 0)
-        delete this; // the destructor is noexcept
+        delete this;  // the destructor is noexcept
     return remaining;
 }
 
@@ -99,4 +99,4 @@ tresult SingleComponentEffect::setComponentHandler(IComponentHandler* handler) {
     return kResultOk;
 }
 
-} // namespace Steinberg::Vst
+}  // namespace Steinberg::Vst

@@ -24,7 +24,7 @@ struct PolicyWithoutStorage {
     static constexpr std::size_t pointCount = 2;
     static double interpolate(const std::array<double, 2>& p, double) { return p[0]; }
 };
-struct PolicyTooShortForItsPoints {   // four points but only one extra slot: would wrap early
+struct PolicyTooShortForItsPoints {  // four points but only one extra slot: would wrap early
     static constexpr std::uint64_t minimumDelaySamples = 0;
     static constexpr std::uint64_t extraStorageSamples = 1;
     static constexpr std::size_t pointCount = 4;
@@ -36,7 +36,9 @@ static_assert(!InterpolationPolicy<PolicyWithoutStorage, double>);
 static_assert(!InterpolationPolicy<PolicyTooShortForItsPoints, double>);
 
 // A value that no interpolation produces by accident.
-double distinctSample(std::size_t n) { return 1.0 + static_cast<double>(n) * 0.125 + 1e-9 * static_cast<double>(n % 7); }
+double distinctSample(std::size_t n) {
+    return 1.0 + static_cast<double>(n) * 0.125 + 1e-9 * static_cast<double>(n % 7);
+}
 
 template <typename Buffer>
 class DelayBufferPolicies : public ::testing::Test {};
@@ -124,8 +126,8 @@ TYPED_TEST(DelayBufferPolicies, RefusedReadsLeaveOutUntouched) {
     const double inf = std::numeric_limits<double>::infinity();
     const double max = static_cast<double>(maxDelaySamples);
     for (const double delay : {std::nan(""), -std::nan(""), inf, -inf, -1.0, smallestDelay<TypeParam> - 0.5,
-                               std::nextafter(smallestDelay<TypeParam>, -1.0), max + 0.5,
-                               std::nextafter(max, 1e9), max + 1.0, 1e300, 1.8446744073709552e19}) {
+                               std::nextafter(smallestDelay<TypeParam>, -1.0), max + 0.5, std::nextafter(max, 1e9),
+                               max + 1.0, 1e300, 1.8446744073709552e19}) {
         SCOPED_TRACE(::testing::Message() << "delay " << delay);
         EXPECT_FALSE(buffer.read(delay, out));
         EXPECT_EQ(out, sentinel);
@@ -150,7 +152,7 @@ TYPED_TEST(DelayBufferPolicies, ConfigureSizesTheRingFromThePolicyAndRefusesAbov
         EXPECT_EQ(out, 7.0);
     }
 
-    ASSERT_TRUE(buffer.configure(3));   // a new, zeroed ring replaces the old samples
+    ASSERT_TRUE(buffer.configure(3));  // a new, zeroed ring replaces the old samples
     EXPECT_EQ(buffer.storageLength(), 3 + extra);
     EXPECT_EQ(buffer.writePosition(), 0u);
     double out = -1.0;
@@ -201,7 +203,7 @@ TYPED_TEST(DelayBufferPolicies, MovingTransfersTheRingAndEmptiesTheSource) {
         double out = 0.0;
         ASSERT_TRUE(b.read(2.0, out));
         EXPECT_EQ(out, 4.0);
-        ASSERT_TRUE(b.writeSample(7.0));   // continues where the source stopped
+        ASSERT_TRUE(b.writeSample(7.0));  // continues where the source stopped
         ASSERT_TRUE(b.read(1.0, out));
         EXPECT_EQ(out, 6.0);
     };
@@ -220,7 +222,7 @@ TYPED_TEST(DelayBufferPolicies, MovingTransfersTheRingAndEmptiesTheSource) {
     expectHoldsTheSamples(assigned);
 
     TypeParam& alias = assigned;
-    assigned = std::move(alias);   // self-assignment changes nothing
+    assigned = std::move(alias);  // self-assignment changes nothing
     EXPECT_TRUE(assigned.isConfigured());
     EXPECT_EQ(assigned.maxDelaySamples(), 4u);
 }
@@ -246,7 +248,7 @@ TYPED_TEST(DelayBufferPolicies, WritesReadsAndResetsDoNotAllocate) {
 TEST(LinearDelayBuffer, FractionalReadFollowsTheFormulaBitForBit) {
     Linear buffer;
     ASSERT_TRUE(buffer.configure(4));
-    const double b = 0.3, a = -1.7;   // a is the newest
+    const double b = 0.3, a = -1.7;  // a is the newest
     buffer.writeSample(b);
     buffer.writeSample(a);
     double out = 0.0;
@@ -282,7 +284,7 @@ TEST(CubicDelayBuffer, ReproducesARampAtEveryAcceptedDelay) {
         count += 1.0;
         buffer.writeSample(count);
         if (count < max + 2.0)
-            continue;   // the ring must hold a full ramp first
+            continue;  // the ring must hold a full ramp first
         std::vector<double> delays;
         for (double delay = 1.0; delay <= max; delay += 0.1)
             delays.push_back(delay);
@@ -299,17 +301,18 @@ TEST(CubicDelayBuffer, ReproducesARampAtEveryAcceptedDelay) {
 TEST(CubicDelayBuffer, FractionalReadFollowsTheCatmullRomFormulaBitForBit) {
     Cubic buffer;
     ASSERT_TRUE(buffer.configure(6));
-    const double pm = 0.9, p0 = -0.4, p1 = 1.3, pp = 0.25;   // oldest to newest
+    const double pm = 0.9, p0 = -0.4, p1 = 1.3, pp = 0.25;  // oldest to newest
     for (const double x : {pm, p0, p1, pp, 0.0})
         buffer.writeSample(x);
     // pp at delay 1, p1 at delay 2, p0 at delay 3, pm at delay 4.
     const double f = 0.375, t = 1.0 - f, t2 = t * t, t3 = t * t2;
     const double m0 = (p1 - pm) * 0.5, m1 = (pp - p0) * 0.5;
-    const double expected = ((((t3 + t3) - 3.0 * t2) + 1.0) * p0 + ((t3 - (t2 + t2)) + t) * m0
-                             + (3.0 * t2 - (t3 + t3)) * p1) + (t3 - t2) * m1;
+    const double expected =
+        ((((t3 + t3) - 3.0 * t2) + 1.0) * p0 + ((t3 - (t2 + t2)) + t) * m0 + (3.0 * t2 - (t3 + t3)) * p1) +
+        (t3 - t2) * m1;
     double out = 0.0;
     ASSERT_TRUE(buffer.read(2.0 + f, out));
     EXPECT_EQ(out, expected);
 }
 
-} // namespace
+}  // namespace

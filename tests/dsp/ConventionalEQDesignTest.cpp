@@ -22,8 +22,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool isAllZero(const Design& d) {
-    return !d.designValid && d.g == 0 && d.k == 0 && d.inputGain == 0 && d.lowpassGain == 0 && d.bandpassGain == 0
-           && d.highpassGain == 0;
+    return !d.designValid && d.g == 0 && d.k == 0 && d.inputGain == 0 && d.lowpassGain == 0 && d.bandpassGain == 0 &&
+        d.highpassGain == 0;
 }
 
 std::vector<double> biquadImpulseResponse(const BiquadCoefficients<double>& c, int length) {
@@ -91,10 +91,10 @@ TEST(ShelfDesign, WorkedLowShelfMatchesItsBiquad) {
 // The conversion reproduces any stable biquad's impulse response, not just shelves.
 TEST(ShelfDesign, ConversionReproducesBiquads) {
     const BiquadCoefficients<double> cases[] = {
-        {0.2, -0.1, 0.05, -1.2, 0.5},            // generic
-        {0.0675, 0.135, 0.0675, -1.143, 0.4128}, // low-pass
-        {0.9, -1.8, 0.9, -1.79, 0.81},           // high-pass, poles near DC
-        {1.0, 0.0, -1.0, 0.3, 0.2},              // band-pass shape
+        {0.2, -0.1, 0.05, -1.2, 0.5},             // generic
+        {0.0675, 0.135, 0.0675, -1.143, 0.4128},  // low-pass
+        {0.9, -1.8, 0.9, -1.79, 0.81},            // high-pass, poles near DC
+        {1.0, 0.0, -1.0, 0.3, 0.2},               // band-pass shape
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "a1 " << c.a1 << " a2 " << c.a2);
@@ -137,9 +137,7 @@ TEST(ShelfDesign, ZeroGainIsTheIdentity) {
 }
 
 TEST(ShelfDesign, EveryBandButLowShelfIsAHighShelf) {
-    const auto design = [](int band) {
-        return EQ::shelf(static_cast<EQBandType>(band), 48000.0, 2000.0, 0.7, -4.0);
-    };
+    const auto design = [](int band) { return EQ::shelf(static_cast<EQBandType>(band), 48000.0, 2000.0, 0.7, -4.0); };
     const Design high = design(2);
     for (const int band : {0, 3}) {
         const Design other = design(band);
@@ -167,26 +165,18 @@ TEST_P(ShelfValidation, AcceptsOrGivesTheAllZeroDesign) {
         EXPECT_TRUE(isAllZero(d));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShelfValidation, testing::Values(
-    ShelfRequest{48000, 1000, 1, 6, true},
-    ShelfRequest{48000, 24000, 1, 6, false},        // at Nyquist
-    ShelfRequest{48000, 23999.99, 1, 6, true},
-    ShelfRequest{48000, 0, 1, 6, false},
-    ShelfRequest{0, 1000, 1, 6, false},
-    ShelfRequest{-48000, 1000, 1, 6, false},
-    ShelfRequest{kInf, 1000, 1, 6, false},
-    ShelfRequest{kNaN, 1000, 1, 6, false},
-    ShelfRequest{48000, kNaN, 1, 6, false},
-    ShelfRequest{48000, 1000, 1, 120, true},
-    ShelfRequest{48000, 1000, 1, -120, true},
-    ShelfRequest{48000, 1000, 1, 120.000001, false},
-    ShelfRequest{48000, 1000, 1, -kInf, false},
-    ShelfRequest{48000, 1000, 1, kNaN, false},
-    ShelfRequest{48000, 1000, 0.0001, 6, true},
-    ShelfRequest{48000, 1000, 0.00009, 6, false},
-    ShelfRequest{48000, 1000, 0, 6, false},
-    ShelfRequest{48000, 1000, 1.0000001, 6, false},
-    ShelfRequest{48000, 1000, kNaN, 6, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShelfValidation,
+    testing::Values(ShelfRequest{48000, 1000, 1, 6, true}, ShelfRequest{48000, 24000, 1, 6, false},  // at Nyquist
+                    ShelfRequest{48000, 23999.99, 1, 6, true}, ShelfRequest{48000, 0, 1, 6, false},
+                    ShelfRequest{0, 1000, 1, 6, false}, ShelfRequest{-48000, 1000, 1, 6, false},
+                    ShelfRequest{kInf, 1000, 1, 6, false}, ShelfRequest{kNaN, 1000, 1, 6, false},
+                    ShelfRequest{48000, kNaN, 1, 6, false}, ShelfRequest{48000, 1000, 1, 120, true},
+                    ShelfRequest{48000, 1000, 1, -120, true}, ShelfRequest{48000, 1000, 1, 120.000001, false},
+                    ShelfRequest{48000, 1000, 1, -kInf, false}, ShelfRequest{48000, 1000, 1, kNaN, false},
+                    ShelfRequest{48000, 1000, 0.0001, 6, true}, ShelfRequest{48000, 1000, 0.00009, 6, false},
+                    ShelfRequest{48000, 1000, 0, 6, false}, ShelfRequest{48000, 1000, 1.0000001, 6, false},
+                    ShelfRequest{48000, 1000, kNaN, 6, false}));
 
 TEST(BiquadToTPTSVF, RefusesWhatCannotRun) {
     // A pole on the unit circle at DC: 1 + a1 + a2 = 0.
@@ -201,4 +191,4 @@ TEST(BiquadToTPTSVF, RefusesWhatCannotRun) {
     EXPECT_GT(undamped.g, 0.0);
 }
 
-} // namespace
+}  // namespace

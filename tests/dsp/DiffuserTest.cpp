@@ -57,7 +57,10 @@ std::pair<Diffuser4, Diffuser4> twinsInMidSignal(const std::vector<double>& x) {
     return twins;
 }
 
-struct AllpassCase { double delaySeconds, sampleRate, gain; std::size_t delaySamples; };
+struct AllpassCase {
+    double delaySeconds, sampleRate, gain;
+    std::size_t delaySamples;
+};
 class OneStageImpulse : public ::testing::TestWithParam<AllpassCase> {};
 
 // H(z) = (z^-D - g)/(1 - g z^-D) = -g + (1 - g²) Σ g^k z^-(k+1)D.
@@ -79,11 +82,12 @@ TEST_P(OneStageImpulse, IsMinusGThenOneMinusGSquaredTimesGToTheK) {
             EXPECT_EQ(y[n], 0.0);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Table, OneStageImpulse, ::testing::Values(
-    AllpassCase{0.0001, 10000, 0.5, 1},     // shortest loop: reads at delay 0
-    AllpassCase{0.0007, 10000, -0.7, 7},
-    AllpassCase{0.0051, 10000, 0.999, 51},  // 51.00000000000001 samples, snapped to 51
-    AllpassCase{0.0125, 48000, 0.618, 600}));
+INSTANTIATE_TEST_SUITE_P(Table, OneStageImpulse,
+                         ::testing::Values(AllpassCase{0.0001, 10000, 0.5, 1},  // shortest loop: reads at delay 0
+                                           AllpassCase{0.0007, 10000, -0.7, 7},
+                                           AllpassCase{0.0051, 10000, 0.999,
+                                                       51},  // 51.00000000000001 samples, snapped to 51
+                                           AllpassCase{0.0125, 48000, 0.618, 600}));
 
 // A chain of allpass stages with whole-sample loops keeps the energy of an
 // impulse: Σ h² is the mean of |H|² over frequency, 1. (A fractional loop
@@ -104,12 +108,12 @@ TEST(Diffuser, PrepareSnapsDelaysAndSizesTheLinesFromTheCapacity) {
     EXPECT_EQ(diffuser.activeStageCount(), 3u);
     EXPECT_EQ(diffuser.preparedSampleRate(), 10000.0);
     EXPECT_EQ(diffuser.stageDelaySamples()[0], 51.0);
-    EXPECT_EQ(diffuser.stage(0).line().storageLength(), 53u);   // capacity ceil(51.00000000000001) = 52
+    EXPECT_EQ(diffuser.stage(0).line().storageLength(), 53u);  // capacity ceil(51.00000000000001) = 52
     EXPECT_EQ(diffuser.stageDelaySamples()[1], 0.0014 * 10000);
     EXPECT_EQ(diffuser.stageModulationSamples()[1], 0.0002 * 10000);
     EXPECT_EQ(diffuser.stage(1).line().maxDelaySamples(), 16u);   // ceil((0.0002 + 0.0014)·10000)
-    EXPECT_EQ(diffuser.stageDelaySamples()[2], 0.00037 * 10000);   // 3.7: far from an integer, kept
-    EXPECT_EQ(diffuser.stageDelaySamples()[3], 0.0);               // the fourth slot is not read
+    EXPECT_EQ(diffuser.stageDelaySamples()[2], 0.00037 * 10000);  // 3.7: far from an integer, kept
+    EXPECT_EQ(diffuser.stageDelaySamples()[3], 0.0);              // the fourth slot is not read
     EXPECT_FALSE(diffuser.stage(3).isConfigured());
 }
 
@@ -130,7 +134,12 @@ TEST(Diffuser, UnpreparedFailsAndPassesTheInputThrough) {
     EXPECT_EQ(y, 0.25);
 }
 
-struct RefusedCase { const char* what; double sampleRate; Stage stage; std::uint64_t stageCount; };
+struct RefusedCase {
+    const char* what;
+    double sampleRate;
+    Stage stage;
+    std::uint64_t stageCount;
+};
 class DiffuserRefusedPrepare : public ::testing::TestWithParam<RefusedCase> {};
 
 // A prepared diffuser in mid-signal meets a refused prepare: afterwards it must
@@ -149,24 +158,20 @@ TEST_P(DiffuserRefusedPrepare, ChangesNothing) {
     EXPECT_EQ(diffuser.stageDelaySamples(), twin.stageDelaySamples());
     EXPECT_EQ(run(diffuser, x), run(twin, x));
 }
-INSTANTIATE_TEST_SUITE_P(Table, DiffuserRefusedPrepare, ::testing::Values(
-    RefusedCase{"five stages", 10000, {0.001, 0, 0.5}, 5},
-    RefusedCase{"rate 0.5", 0.5, {0.001, 0, 0.5}, 2},
-    RefusedCase{"rate NaN", kNaN, {0.001, 0, 0.5}, 2},
-    RefusedCase{"rate inf", kInf, {0.001, 0, 0.5}, 2},
-    RefusedCase{"negative delay", 10000, {-0.001, 0, 0.5}, 2},
-    RefusedCase{"NaN delay", 10000, {kNaN, 0, 0.5}, 2},
-    RefusedCase{"infinite delay", 10000, {kInf, 0, 0.5}, 2},
-    RefusedCase{"negative modulation", 10000, {0.001, -0.0001, 0.5}, 2},
-    RefusedCase{"NaN modulation", 10000, {0.001, kNaN, 0.5}, 2},
-    RefusedCase{"delay overflows in samples", 1e10, {1e300, 0, 0.5}, 2},
-    RefusedCase{"capacity above 2^53", 1e6, {1e10, 0, 0.5}, 2},
-    RefusedCase{"gain 1", 10000, {0.001, 0, 1.0}, 2},
-    RefusedCase{"gain -1", 10000, {0.001, 0, -1.0}, 2},
-    RefusedCase{"gain NaN", 10000, {0.001, 0, kNaN}, 2},
-    RefusedCase{"half a sample", 10000, {0.00005, 0, 0.5}, 2},
-    RefusedCase{"zero delay", 10000, {-0.0, 0, 0.5}, 1},
-    RefusedCase{"modulation below one sample", 10000, {0.0002, 0.00015, 0.5}, 2}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiffuserRefusedPrepare,
+    ::testing::Values(
+        RefusedCase{"five stages", 10000, {0.001, 0, 0.5}, 5}, RefusedCase{"rate 0.5", 0.5, {0.001, 0, 0.5}, 2},
+        RefusedCase{"rate NaN", kNaN, {0.001, 0, 0.5}, 2}, RefusedCase{"rate inf", kInf, {0.001, 0, 0.5}, 2},
+        RefusedCase{"negative delay", 10000, {-0.001, 0, 0.5}, 2}, RefusedCase{"NaN delay", 10000, {kNaN, 0, 0.5}, 2},
+        RefusedCase{"infinite delay", 10000, {kInf, 0, 0.5}, 2},
+        RefusedCase{"negative modulation", 10000, {0.001, -0.0001, 0.5}, 2},
+        RefusedCase{"NaN modulation", 10000, {0.001, kNaN, 0.5}, 2},
+        RefusedCase{"delay overflows in samples", 1e10, {1e300, 0, 0.5}, 2},
+        RefusedCase{"capacity above 2^53", 1e6, {1e10, 0, 0.5}, 2}, RefusedCase{"gain 1", 10000, {0.001, 0, 1.0}, 2},
+        RefusedCase{"gain -1", 10000, {0.001, 0, -1.0}, 2}, RefusedCase{"gain NaN", 10000, {0.001, 0, kNaN}, 2},
+        RefusedCase{"half a sample", 10000, {0.00005, 0, 0.5}, 2}, RefusedCase{"zero delay", 10000, {-0.0, 0, 0.5}, 1},
+        RefusedCase{"modulation below one sample", 10000, {0.0002, 0.00015, 0.5}, 2}),
     tarnwick::test::RowName());
 
 TEST(Diffuser, GainJustBelowOneAndZeroModulationAreAccepted) {
@@ -215,7 +220,7 @@ TEST(Diffuser, StageFailureMidChainKeepsEarlierStagesAndReturnsTheInput) {
     ASSERT_TRUE(diffuser.processSample(big, y));
     ASSERT_TRUE(diffuser.processSample(big, y));
     EXPECT_EQ(y, -0.9 * big);
-    EXPECT_FALSE(diffuser.processSample(0.0, y));   // stage 1: w = 0.9·big + big overflows
+    EXPECT_FALSE(diffuser.processSample(0.0, y));  // stage 1: w = 0.9·big + big overflows
     EXPECT_EQ(y, 0.0);
     // Stage 0 stored the 0 it received; stage 1 still holds big from two samples ago.
     ASSERT_TRUE(diffuser.processSample(0.0, y));
@@ -255,4 +260,4 @@ TEST(Diffuser, ProcessingAndResetDoNotAllocate) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
-} // namespace
+}  // namespace

@@ -95,7 +95,7 @@ void expectSameNetwork(const Network& a, const Network& b) {
 TEST(HadamardMix, OrthonormalSylvesterMatrix) {
     const double s = Network{}.mixScale;
     EXPECT_EQ(s, std::sqrt(0.5));
-    EXPECT_NE(s, 1.0 / std::sqrt(2.0));   // rounds to ...475
+    EXPECT_NE(s, 1.0 / std::sqrt(2.0));  // rounds to ...475
     const double s3 = s * s * s;
     for (unsigned j = 0; j < 8; ++j) {
         Lines v{};
@@ -123,7 +123,7 @@ TEST(CorvaleDecay, HalvesTheDelayAndCommitsBothOrNeither) {
         EXPECT_NEAR(filter.gain, std::pow(10.0, -3.0 * 0.015 / 1.5), 1e-15);
 
     CorvaleDecay halfPrepared;
-    ASSERT_TRUE(halfPrepared.cascade[0].prepare(kRate, 0.01, bands));   // the second filter is not prepared
+    ASSERT_TRUE(halfPrepared.cascade[0].prepare(kRate, 0.01, bands));  // the second filter is not prepared
     const CorvaleDecay before = halfPrepared;
     EXPECT_FALSE(halfPrepared.setParameters(0.03, ThreeBandRT60<double>{2.0, 1.0, 0.5, 250.0, 4000.0}));
     EXPECT_TRUE(sameFilter(halfPrepared.cascade[0], before.cascade[0]));
@@ -139,8 +139,9 @@ TEST(CorvaleDecay, ProcessLinesMatchesProcessSampleLineByLine) {
     std::array<CorvaleDecay, 8> staged;
     for (std::size_t j = 0; j < 8; ++j) {
         const double mid = 1.0 + 0.25 * static_cast<double>(j);
-        const ThreeBandRT60<double> bands = (j % 3 == 0) ? ThreeBandRT60<double>{mid, mid, mid, 250.0, 4000.0}
-                                                         : ThreeBandRT60<double>{2 * mid, mid, 0.5 * mid, 250.0, 4000.0};
+        const ThreeBandRT60<double> bands = (j % 3 == 0)
+            ? ThreeBandRT60<double>{mid, mid, mid, 250.0, 4000.0}
+            : ThreeBandRT60<double>{2 * mid, mid, 0.5 * mid, 250.0, 4000.0};
         ASSERT_TRUE(staged[j].prepare(kRate, kDelays[j] / kRate, bands));
     }
     std::array<CorvaleDecay, 8> single = staged;
@@ -189,7 +190,7 @@ TEST(FeedbackDelayNetwork, FirstArrivalsAreTheGainProducts) {
     Network n;
     randomGains(n, 7);
     ASSERT_TRUE(n.prepare(kRate, kDelays, kCapacities));
-    for (int call = 0; call < 22; ++call) {   // below twice the shortest delay
+    for (int call = 0; call < 22; ++call) {  // below twice the shortest delay
         Stereo out{};
         ASSERT_TRUE(n.process({call == 0 ? 1.0 : 0.0, 0.0}, kZeroOffsets, out));
         for (std::size_t k = 0; k < 2; ++k) {
@@ -216,8 +217,15 @@ TEST(FeedbackDelayNetwork, EffectiveDelayOfTwoReadsTwoCallsBack) {
     EXPECT_EQ(n.lastOutputs, n.inputGains[0]);
 }
 
-enum class Failure { NaNInput, InfiniteInput, NaNOffset, DelayBelowTwo, DelayAboveCapacity, LineInputOverflow,
-                     NewLineValueOverflow };
+enum class Failure {
+    NaNInput,
+    InfiniteInput,
+    NaNOffset,
+    DelayBelowTwo,
+    DelayAboveCapacity,
+    LineInputOverflow,
+    NewLineValueOverflow
+};
 
 class FeedbackDelayNetworkFailure : public testing::TestWithParam<Failure> {};
 
@@ -246,11 +254,21 @@ TEST_P(FeedbackDelayNetworkFailure, LeavesTheNetworkAsAnUntouchedTwin) {
     Stereo in = drive.in;
     Lines offsets = kZeroOffsets;
     switch (GetParam()) {
-    case Failure::NaNInput: in[1] = kNaN; break;
-    case Failure::InfiniteInput: in[0] = -kInf; break;
-    case Failure::NaNOffset: offsets[7] = kNaN; break;
-    case Failure::DelayBelowTwo: offsets[3] = 1.999 - kDelays[3]; break;
-    case Failure::DelayAboveCapacity: offsets[5] = static_cast<double>(kCapacities[5]) + 0.001 - kDelays[5]; break;
+    case Failure::NaNInput:
+        in[1] = kNaN;
+        break;
+    case Failure::InfiniteInput:
+        in[0] = -kInf;
+        break;
+    case Failure::NaNOffset:
+        offsets[7] = kNaN;
+        break;
+    case Failure::DelayBelowTwo:
+        offsets[3] = 1.999 - kDelays[3];
+        break;
+    case Failure::DelayAboveCapacity:
+        offsets[5] = static_cast<double>(kCapacities[5]) + 0.001 - kDelays[5];
+        break;
     case Failure::LineInputOverflow:
         for (Network* n : {&a, &b})
             n->inputGains[0].fill(2.0);
@@ -322,16 +340,14 @@ TEST_P(FeedbackDelayNetworkPrepare, RefusalKeepsTheEarlierPreparation) {
     expectSameNetwork(a, b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FeedbackDelayNetworkPrepare, testing::Values(
-    PrepareCase{"delay below 2", kRate, 4, 1.5, 40},
-    PrepareCase{"NaN delay", kRate, 7, kNaN, 40},
-    PrepareCase{"capacity 0", kRate, 0, 11, 0},
-    PrepareCase{"delay above capacity", kRate, 2, 41, 40},
-    PrepareCase{"capacity above 2^53", kRate, 6, 19, (std::uint64_t{1} << 53) + 1},
-    PrepareCase{"rate 0", 0.0, 0, 11, 40},
-    PrepareCase{"NaN rate", kNaN, 0, 11, 40},
-    // At 1 Hz a 2000-sample line takes 2000 s per pass: its band gains underflow.
-    PrepareCase{"decay refused", 1.0, 3, 2000, 2048}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FeedbackDelayNetworkPrepare,
+    testing::Values(PrepareCase{"delay below 2", kRate, 4, 1.5, 40}, PrepareCase{"NaN delay", kRate, 7, kNaN, 40},
+                    PrepareCase{"capacity 0", kRate, 0, 11, 0}, PrepareCase{"delay above capacity", kRate, 2, 41, 40},
+                    PrepareCase{"capacity above 2^53", kRate, 6, 19, (std::uint64_t{1} << 53) + 1},
+                    PrepareCase{"rate 0", 0.0, 0, 11, 40}, PrepareCase{"NaN rate", kNaN, 0, 11, 40},
+                    // At 1 Hz a 2000-sample line takes 2000 s per pass: its band gains underflow.
+                    PrepareCase{"decay refused", 1.0, 3, 2000, 2048}));
 
 TEST(FeedbackDelayNetwork, ResetAndRepreparationKeepConfigurationAndGains) {
     Network n;
@@ -382,7 +398,7 @@ TEST(FeedbackDelayNetwork, ProcessAndRedesignDoNotAllocate) {
     for (int call = 0; call < 2000; ++call) {
         drive.next();
         if (call % 7 == 0)
-            drive.offsets[call % 8] = kNaN;   // a failing sample now and then
+            drive.offsets[call % 8] = kNaN;  // a failing sample now and then
         if (call % 500 == 0)
             n.decays[call % 8].setParameters(kDelays[call % 8] / kRate, bands);
         Stereo out{};
@@ -439,8 +455,7 @@ TEST(FeedbackDelayNetwork, MeasuredDecayMatchesTheDesign) {
     struct Band {
         double centerHz, designedRT60Seconds;
     };
-    for (const Band band : {Band{1000.0, bands.midRT60}, Band{50.0, bands.lowRT60},
-                            Band{20000.0, bands.highRT60}}) {
+    for (const Band band : {Band{1000.0, bands.midRT60}, Band{50.0, bands.lowRT60}, Band{20000.0, bands.highRT60}}) {
         SCOPED_TRACE(band.centerHz);
         const double rt60Seconds = measuredRT60Seconds(bands, band.centerHz);
         RecordProperty("rt60SecondsAt" + std::to_string(static_cast<int>(band.centerHz)) + "Hz",
@@ -449,4 +464,4 @@ TEST(FeedbackDelayNetwork, MeasuredDecayMatchesTheDesign) {
     }
 }
 
-} // namespace
+}  // namespace

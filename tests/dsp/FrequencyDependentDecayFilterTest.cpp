@@ -134,19 +134,20 @@ TEST_P(DecayFilterRefusal, ChangesNothing) {
     EXPECT_TRUE(sameFilter(fresh, Filter{}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecayFilterRefusal, testing::Values(
-    Redesign{"high crossover at Nyquist", 0.01, Bands{2, 1, 0.5, 250, 24000}},
-    Redesign{"high crossover below low", 0.01, Bands{2, 1, 0.5, 250, 250}},
-    Redesign{"zero RT60", 0.01, Bands{2, 0, 0.5, 250, 4000}},
-    Redesign{"NaN RT60", 0.01, Bands{kNaN, 1, 0.5, 250, 4000}},
-    Redesign{"NaN crossover", 0.01, Bands{2, 1, 0.5, kNaN, 4000}},
-    Redesign{"negative delay", -0.01, Bands{2, 1, 0.5, 250, 4000}},
-    Redesign{"zero delay", 0.0, Bands{2, 1, 0.5, 250, 4000}},
-    Redesign{"zero delay, flat", 0.0, Bands{1, 1, 1, 250, 4000}},
-    Redesign{"band gains 10^6 apart", 0.1, Bands{100, 100, 0.0499, 250, 4000}},   // -120.2 dB
-    // gLow rounds to exactly 1 while gMid < 1: only the certification can refuse it.
-    Redesign{"DC gain of 1, certification fails", 1e-20, Bands{1e3, 1e-5, 1e-5, 250, 4000}},
-    Redesign{"band gain underflows", 100.0, Bands{0.1, 0.1, 0.1, 250, 4000}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecayFilterRefusal,
+    testing::Values(Redesign{"high crossover at Nyquist", 0.01, Bands{2, 1, 0.5, 250, 24000}},
+                    Redesign{"high crossover below low", 0.01, Bands{2, 1, 0.5, 250, 250}},
+                    Redesign{"zero RT60", 0.01, Bands{2, 0, 0.5, 250, 4000}},
+                    Redesign{"NaN RT60", 0.01, Bands{kNaN, 1, 0.5, 250, 4000}},
+                    Redesign{"NaN crossover", 0.01, Bands{2, 1, 0.5, kNaN, 4000}},
+                    Redesign{"negative delay", -0.01, Bands{2, 1, 0.5, 250, 4000}},
+                    Redesign{"zero delay", 0.0, Bands{2, 1, 0.5, 250, 4000}},
+                    Redesign{"zero delay, flat", 0.0, Bands{1, 1, 1, 250, 4000}},
+                    Redesign{"band gains 10^6 apart", 0.1, Bands{100, 100, 0.0499, 250, 4000}},  // -120.2 dB
+                    // gLow rounds to exactly 1 while gMid < 1: only the certification can refuse it.
+                    Redesign{"DC gain of 1, certification fails", 1e-20, Bands{1e3, 1e-5, 1e-5, 250, 4000}},
+                    Redesign{"band gain underflows", 100.0, Bands{0.1, 0.1, 0.1, 250, 4000}}));
 
 // A cleared filter is the freshly prepared one: states zero, design untouched.
 TEST(DecayFilter, ClearStateReturnsToTheFreshlyPreparedFilter) {
@@ -171,7 +172,7 @@ TEST(DecayFilter, AdoptedDesignIsTheRedesignBitForBit) {
             Filter taker = runningWorkedFilter();
             ASSERT_TRUE(taker.setParameters(0.02, before));
             Filter designer = runningWorkedFilter();
-            for (int n = 0; n < 20; ++n)   // states of its own, unlike the taker's
+            for (int n = 0; n < 20; ++n)  // states of its own, unlike the taker's
                 designer.processSample(0.5);
             ASSERT_TRUE(designer.setParameters(0.02, after));
 
@@ -190,11 +191,15 @@ TEST(DecayFilter, AdoptDesignRefusesAFilterPreparedOtherwise) {
     ASSERT_TRUE(otherRate.prepare(44100.0, kWorkedDelaySeconds, kWorkedBands));
     Filter otherSectionRate = running;
     otherSectionRate.highShelf.sampleRate = 96000.0;
-    struct Case { const char* what; Filter taker; Filter designer; };
-    for (const Case& c : {Case{"designer at another rate", running, otherRate},
-                          Case{"section at another rate", running, otherSectionRate},
-                          Case{"unprepared designer", running, Filter{}},
-                          Case{"unprepared taker", Filter{}, running}}) {
+    struct Case {
+        const char* what;
+        Filter taker;
+        Filter designer;
+    };
+    for (const Case& c :
+         {Case{"designer at another rate", running, otherRate},
+          Case{"section at another rate", running, otherSectionRate}, Case{"unprepared designer", running, Filter{}},
+          Case{"unprepared taker", Filter{}, running}}) {
         SCOPED_TRACE(c.what);
         Filter taker = c.taker;
         EXPECT_FALSE(taker.adoptDesign(c.designer));
@@ -219,4 +224,4 @@ TEST(DecayFilter, MakeCandidateWritesOnlyOnSuccess) {
     EXPECT_NEAR(candidate.highShelf.highpassGain, std::pow(10.0, -0.298 / 20.0), 1e-4);
 }
 
-} // namespace
+}  // namespace

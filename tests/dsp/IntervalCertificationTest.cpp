@@ -24,8 +24,8 @@ struct Section {
 };
 
 bool realize(const Section& s, SquaredMagnitude& numerator, SquaredMagnitude& denominator) {
-    return realizedSectionMagnitude(s.a1, s.a2, s.a3, s.k, s.inputGain, s.lowpassGain, s.bandpassGain,
-                                    s.highpassGain, numerator, denominator);
+    return realizedSectionMagnitude(s.a1, s.a2, s.a3, s.k, s.inputGain, s.lowpassGain, s.bandpassGain, s.highpassGain,
+                                    numerator, denominator);
 }
 
 Section sectionFrom(double g, double k, double inputGain, double lowpassGain, double bandpassGain,
@@ -37,9 +37,7 @@ Section sectionFrom(double g, double k, double inputGain, double lowpassGain, do
 
 const Section kWorked{0.61, 0.23, 0.07, 1.3, 0.11, 0.37, -0.29, 0.53};
 
-Section passThrough() {
-    return sectionFrom(std::tan(std::numbers::pi * 1000.0 / 44100.0), 1.0, 1.0, 0.0, 0.0, 0.0);
-}
+Section passThrough() { return sectionFrom(std::tan(std::numbers::pi * 1000.0 / 44100.0), 1.0, 1.0, 0.0, 0.0, 0.0); }
 
 void expectEncloses(const Interval& i, double expected, double tolerance) {
     EXPECT_LE(i.lowerBound, i.upperBound);
@@ -64,9 +62,11 @@ TEST(IntervalArithmetic, WidensOutwardAndNeverLosesANaN) {
     EXPECT_LT(multiply(point(0.0), point(0.0)).lowerBound, 0.0);
 
     // std::min/max would drop these NaNs and give finite bounds.
-    const Interval cases[] = {square(Interval{5.0, kNaN}), square(Interval{kNaN, 5.0}),
-                              multiply(Interval{5.0, kNaN}, point(2.0)), multiply(point(2.0), Interval{kNaN, 5.0}),
-                              multiply(Interval{0.0, 1.0}, Interval{1.0, kInf}),   // 0 times infinity
+    const Interval cases[] = {square(Interval{5.0, kNaN}),
+                              square(Interval{kNaN, 5.0}),
+                              multiply(Interval{5.0, kNaN}, point(2.0)),
+                              multiply(point(2.0), Interval{kNaN, 5.0}),
+                              multiply(Interval{0.0, 1.0}, Interval{1.0, kInf}),  // 0 times infinity
                               multiply(Interval{-kInf, 0.0}, point(0.0))};
     for (const Interval& i : cases) {
         EXPECT_TRUE(std::isnan(i.lowerBound));
@@ -93,12 +93,10 @@ TEST(RealizedSectionMagnitude, WorkedSection) {
 
 TEST(RealizedSectionMagnitude, RefusesWithoutTouchingTheOutputs) {
     const Section cases[] = {
-        sectionFrom(0.3, 0.0, 0.0, 1.0, 0.0, 0.0),    // undamped: det encloses 1
-        {0.5, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0},     // den(1) encloses 0
-        {kNaN, 0.2, 0.1, 1.0, 1.0, 0.0, 0.0, 0.0},
-        {0.5, kInf, 0.1, 1.0, 1.0, 0.0, 0.0, 0.0},
-        {0.5, 0.2, 0.1, 1.0, 1.0, 0.0, 0.0, -kInf},
-        {0.5, 0.2, 0.1, kNaN, 1.0, 0.0, 0.0, 0.0},
+        sectionFrom(0.3, 0.0, 0.0, 1.0, 0.0, 0.0),  // undamped: det encloses 1
+        {0.5, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0},   // den(1) encloses 0
+        {kNaN, 0.2, 0.1, 1.0, 1.0, 0.0, 0.0, 0.0},  {0.5, kInf, 0.1, 1.0, 1.0, 0.0, 0.0, 0.0},
+        {0.5, 0.2, 0.1, 1.0, 1.0, 0.0, 0.0, -kInf}, {0.5, 0.2, 0.1, kNaN, 1.0, 0.0, 0.0, 0.0},
     };
     for (const Section& s : cases) {
         SCOPED_TRACE(testing::Message() << "a1 " << s.a1 << " a2 " << s.a2 << " k " << s.k);
@@ -148,7 +146,7 @@ void checkCascade(const Section& s, const CascadeCase& c) {
     int segments = -1;
     EXPECT_EQ(certifyCascadeBelowUnity(c.gain, n, d, n, d, &segments), c.proven);
     EXPECT_EQ(segments, c.segments);
-    EXPECT_EQ(certifyCascadeBelowUnity(c.gain, n, d, n, d), c.proven);   // the count changes nothing
+    EXPECT_EQ(certifyCascadeBelowUnity(c.gain, n, d, n, d), c.proven);  // the count changes nothing
 }
 
 TEST(CertifyCascadeBelowUnity, WorkedSectionWithItself) {
@@ -228,12 +226,12 @@ TEST(CertifyCascadeBelowUnity, ProofHoldsOnADenseSweep) {
         for (Section& s : sections) {
             const double cornerHz = std::exp(uniformFromBits(rng, std::log(20.0), std::log(0.45 * fs)));
             const double gainDb = uniformFromBits(rng, -18.0, 6.0);
-            if (trial % 3 == 0) {   // arbitrary sections: any damping and weights
+            if (trial % 3 == 0) {  // arbitrary sections: any damping and weights
                 const double g = std::tan(std::numbers::pi * cornerHz / fs);
                 s = sectionFrom(g, uniformFromBits(rng, 0.02, 3.0), uniformFromBits(rng, -1.0, 1.0),
                                 uniformFromBits(rng, -1.0, 1.0), uniformFromBits(rng, -1.0, 1.0),
                                 uniformFromBits(rng, -1.0, 1.0));
-            } else {   // shelves, as the decay filter designs them
+            } else {  // shelves, as the decay filter designs them
                 const auto band = trial % 2 == 0 ? tarnwick::EQBandType::LowShelf : tarnwick::EQBandType::HighShelf;
                 const auto d = tarnwick::ConventionalEQDesign<double>::shelf(band, fs, cornerHz, 1.0, gainDb);
                 ASSERT_TRUE(d.designValid);
@@ -242,21 +240,21 @@ TEST(CertifyCascadeBelowUnity, ProofHoldsOnADenseSweep) {
         }
         const double gain = uniformFromBits(rng, 0.0, 1.6);
         SquaredMagnitude n1, d1, n2, d2;
-        if (!realize(sections[0], n1, d1) || !realize(sections[1], n2, d2)
-            || !certifyCascadeBelowUnity(gain, n1, d1, n2, d2)) {
+        if (!realize(sections[0], n1, d1) || !realize(sections[1], n2, d2) ||
+            !certifyCascadeBelowUnity(gain, n1, d1, n2, d2)) {
             ++refused;
             continue;
         }
         ++proven;
         for (int i = 0; i <= 4096; ++i) {
             const long double w = std::numbers::pi_v<long double> * i / 4096;
-            const long double m = static_cast<long double>(gain) * gain * sectionMagnitudeSquared(sections[0], w)
-                                  * sectionMagnitudeSquared(sections[1], w);
+            const long double m = static_cast<long double>(gain) * gain * sectionMagnitudeSquared(sections[0], w) *
+                sectionMagnitudeSquared(sections[1], w);
             ASSERT_LT(m, 1.0L) << "trial " << trial << " w " << static_cast<double>(w);
         }
     }
-    EXPECT_GT(proven, 50);    // the property was really exercised
-    EXPECT_GT(refused, 20);   // and so was the refusal
+    EXPECT_GT(proven, 50);   // the property was really exercised
+    EXPECT_GT(refused, 20);  // and so was the refusal
 }
 
-} // namespace
+}  // namespace

@@ -20,4 +20,4 @@ struct RowName {
     }
 };
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test

@@ -12,7 +12,10 @@ using tarnwick::reverb::SlewLimitedValue;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-struct ConfigureCase { double lower, upper, value, step; bool accepted; };
+struct ConfigureCase {
+    double lower, upper, value, step;
+    bool accepted;
+};
 class SlewConfigure : public ::testing::TestWithParam<ConfigureCase> {};
 
 TEST_P(SlewConfigure, AcceptsOrRefusesWithoutChange) {
@@ -39,29 +42,26 @@ TEST_P(SlewConfigure, AcceptsOrRefusesWithoutChange) {
     }
     EXPECT_TRUE(v.configured);
 }
-INSTANTIATE_TEST_SUITE_P(Table, SlewConfigure, ::testing::Values(
-    ConfigureCase{0, 96, 48, 0.001, true},
-    ConfigureCase{0, 0, 0, 0, true},                              // a single point needs no step
-    ConfigureCase{5, 5, 5, 0, true},
-    ConfigureCase{0, 96, 96, 96 - std::nextafter(96.0, 0.0), true},   // exactly one ulp at the top
-    ConfigureCase{0, 96, 48, 1e-20, false},                       // below one ulp: could never reach 96
-    ConfigureCase{0, 96, 48, 0, false},
-    ConfigureCase{-1, 1, 0, 0.1, false},                          // negative lower limit
-    ConfigureCase{2, 1, 1.5, 0.1, false},                         // upper below lower
-    ConfigureCase{0, 1, 1.5, 0.1, false},                         // value outside
-    ConfigureCase{0, 1, -0.5, 0.1, false},
-    ConfigureCase{0, 1, 0.5, -0.1, false},
-    ConfigureCase{kNaN, 1, 0.5, 0.1, false},
-    ConfigureCase{0, kInf, 0.5, 0.1, false},
-    ConfigureCase{0, 1, kNaN, 0.1, false},
-    ConfigureCase{0, 1, 0.5, kInf, false},
-    ConfigureCase{0, 1, 0.5, kNaN, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlewConfigure,
+    ::testing::Values(ConfigureCase{0, 96, 48, 0.001, true},
+                      ConfigureCase{0, 0, 0, 0, true},  // a single point needs no step
+                      ConfigureCase{5, 5, 5, 0, true},
+                      ConfigureCase{0, 96, 96, 96 - std::nextafter(96.0, 0.0), true},  // exactly one ulp at the top
+                      ConfigureCase{0, 96, 48, 1e-20, false},  // below one ulp: could never reach 96
+                      ConfigureCase{0, 96, 48, 0, false}, ConfigureCase{-1, 1, 0, 0.1, false},  // negative lower limit
+                      ConfigureCase{2, 1, 1.5, 0.1, false},                                     // upper below lower
+                      ConfigureCase{0, 1, 1.5, 0.1, false},                                     // value outside
+                      ConfigureCase{0, 1, -0.5, 0.1, false}, ConfigureCase{0, 1, 0.5, -0.1, false},
+                      ConfigureCase{kNaN, 1, 0.5, 0.1, false}, ConfigureCase{0, kInf, 0.5, 0.1, false},
+                      ConfigureCase{0, 1, kNaN, 0.1, false}, ConfigureCase{0, 1, 0.5, kInf, false},
+                      ConfigureCase{0, 1, 0.5, kNaN, false}));
 
 TEST(SlewLimitedValue, AdvanceMovesByAtMostTheStepAndLandsExactly) {
     SlewLimitedValue v;
     ASSERT_TRUE(v.configure(0.0, 10.0, 5.0, 0.75));
     v.retarget(7.0);
-    const double expectedUp[] = {5.75, 6.5, 7.0, 7.0};   // the last 0.5 is taken exactly
+    const double expectedUp[] = {5.75, 6.5, 7.0, 7.0};  // the last 0.5 is taken exactly
     for (const double e : expectedUp) {
         v.advance();
         EXPECT_EQ(v.currentValue, e);
@@ -76,7 +76,7 @@ TEST(SlewLimitedValue, AdvanceMovesByAtMostTheStepAndLandsExactly) {
     }
     EXPECT_EQ(v.currentValue, 0.1);
 
-    SlewLimitedValue zero;   // not configured: advance still runs and stays at 0
+    SlewLimitedValue zero;  // not configured: advance still runs and stays at 0
     zero.advance();
     EXPECT_EQ(zero.currentValue, 0.0);
 }
@@ -105,7 +105,7 @@ TEST(SlewLimitedValue, UnacceptableRequestsAreIgnored) {
     v.setMaxStep(2.0);
     EXPECT_EQ(v.maxStep, 2.0);
 
-    v.reset(10.0);   // a jump without a glide; the start value stays
+    v.reset(10.0);  // a jump without a glide; the start value stays
     EXPECT_EQ(v.currentValue, 10.0);
     EXPECT_EQ(v.targetValue, 10.0);
     v.advance();
@@ -115,4 +115,4 @@ TEST(SlewLimitedValue, UnacceptableRequestsAreIgnored) {
     EXPECT_EQ(v.targetValue, 48.0);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ Configurations shortHolds() {
         c[i] = {4.0 + 3.0 * k, 0.001 + 0.0005 * k, 0.004 + 0.002 * k, 0.01 + 0.02 * k,
                 static_cast<std::uint32_t>(1 + 977 * i)};
     }
-    c[7].slewPerSample = 100.0;   // reaches every target in one step
+    c[7].slewPerSample = 100.0;  // reaches every target in one step
     return c;
 }
 
@@ -56,9 +56,9 @@ TEST(ModulationBank, WorkedExampleReproducesExactly) {
     const Bank::Offsets& offsets = bank.processSample();
     for (std::size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(::testing::Message() << "modulator " << i);
-        EXPECT_EQ(bank.limiter(i).targetValue, 22.69973043135827);   // from u1 = 1015568748
+        EXPECT_EQ(bank.limiter(i).targetValue, 22.69973043135827);  // from u1 = 1015568748
         EXPECT_EQ(bank.generatorState(i), 1586005467u);
-        EXPECT_EQ(bank.samplesUntilNextDraw(i), 53132u);             // hold 53133, minus this sample
+        EXPECT_EQ(bank.samplesUntilNextDraw(i), 53132u);  // hold 53133, minus this sample
         EXPECT_EQ(bank.limiter(i).currentValue, 48.0 - 0.001);
         EXPECT_NEAR(offsets[i], -0.001, 1e-14);
     }
@@ -67,7 +67,10 @@ TEST(ModulationBank, WorkedExampleReproducesExactly) {
 // Seeds whose first draw differs by one ulp when the quotient is formed in plain
 // double precision instead of the x87 extended format.
 TEST(ModulationBank, DrawsFormTheQuotientInExtendedPrecision) {
-    struct Draw { std::uint32_t seed; double x87Target, doubleOnlyTarget; };
+    struct Draw {
+        std::uint32_t seed;
+        double x87Target, doubleOnlyTarget;
+    };
     const Draw draws[] = {{8, 22.96016566244889, 22.960165662448894},
                           {20, 23.40662605860425, 23.406626058604246},
                           {27, 23.667061289694875, 23.667061289694871}};
@@ -87,7 +90,7 @@ TEST(ModulationBank, DrawsFormTheQuotientInExtendedPrecision) {
 TEST(ModulationBank, DrawsReachBothEndsOfTheRangeExactly) {
     // Seeds whose first step gives u1 = 0 and u1 = 2^32 - 1: s = (u1 - 1013904223)·1664525⁻¹ mod 2^32.
     const auto seedFor = [](std::uint32_t u1) {
-        std::uint32_t inverse = 1;   // Newton iteration for the inverse of an odd number mod 2^32
+        std::uint32_t inverse = 1;  // Newton iteration for the inverse of an odd number mod 2^32
         for (int k = 0; k < 5; ++k)
             inverse *= 2u - 1664525u * inverse;
         return static_cast<std::uint32_t>((u1 - 1013904223u) * inverse);
@@ -134,7 +137,7 @@ TEST(ModulationBank, OffsetsStayWithinDepthAndMoveAtMostTheSlewPerSample) {
 TEST(ModulationBank, EqualHoldsDrawEveryHSamples) {
     Configurations c{};
     for (auto& m : c)
-        m = {10.0, 0.005, 0.005, 0.5, 7};   // 5 samples at 1 kHz
+        m = {10.0, 0.005, 0.005, 0.5, 7};  // 5 samples at 1 kHz
     Bank bank = preparedBank(c, 1000.0);
     std::uint32_t state = bank.generatorState(3);
     for (std::size_t n = 0; n < 40; ++n) {
@@ -195,7 +198,10 @@ TEST(ModulationBank, UnpreparedBankReturnsZerosAndChangesNothing) {
     EXPECT_FALSE(bank.isPrepared());
 }
 
-struct RefusedConfiguration { const char* what; double depth, minHold, maxHold, slew; };
+struct RefusedConfiguration {
+    const char* what;
+    double depth, minHold, maxHold, slew;
+};
 class ModulationBankRefusedConfigure : public ::testing::TestWithParam<RefusedConfiguration> {};
 
 // A running bank meets a refused configure: afterwards it runs on exactly like a
@@ -213,27 +219,28 @@ TEST_P(ModulationBankRefusedConfigure, KeepsThePreviousConfiguration) {
     EXPECT_EQ(bank.storedConfigurations()[5].depthSamples, c[5].depthSamples);
     EXPECT_EQ(runBank(bank, 2000), runBank(twin, 2000));
 }
-INSTANTIATE_TEST_SUITE_P(Table, ModulationBankRefusedConfigure, ::testing::Values(
-    RefusedConfiguration{"slew 0 with depth", 48, 0.1, 0.2, 0.0},
-    RefusedConfiguration{"slew below one ulp", 48, 0.1, 0.2, 1e-20},
-    RefusedConfiguration{"max hold below min", 48, 0.2, 0.1, 0.01},
-    RefusedConfiguration{"negative depth", -1, 0.1, 0.2, 0.01},
-    RefusedConfiguration{"negative slew", 48, 0.1, 0.2, -0.01},
-    RefusedConfiguration{"min hold 0", 48, 0.0, 0.2, 0.01},
-    RefusedConfiguration{"range overflows", 1e308, 0.1, 0.2, 1e300},
-    RefusedConfiguration{"NaN depth", kNaN, 0.1, 0.2, 0.01},
-    RefusedConfiguration{"infinite depth", kInf, 0.1, 0.2, 0.01},
-    RefusedConfiguration{"NaN min hold", 48, kNaN, 0.2, 0.01},
-    RefusedConfiguration{"infinite max hold", 48, 0.1, kInf, 0.01},
-    RefusedConfiguration{"NaN slew", 48, 0.1, 0.2, kNaN},
-    // Valid alone, but empty at the stored 1 kHz: ceil(100.01) = 101 > floor(100.02) = 100.
-    RefusedConfiguration{"hold range empty at the rate", 48, 0.10001, 0.10002, 0.01},
-    RefusedConfiguration{"hold below one sample", 48, 0.0001, 0.0002, 0.01}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModulationBankRefusedConfigure,
+    ::testing::Values(RefusedConfiguration{"slew 0 with depth", 48, 0.1, 0.2, 0.0},
+                      RefusedConfiguration{"slew below one ulp", 48, 0.1, 0.2, 1e-20},
+                      RefusedConfiguration{"max hold below min", 48, 0.2, 0.1, 0.01},
+                      RefusedConfiguration{"negative depth", -1, 0.1, 0.2, 0.01},
+                      RefusedConfiguration{"negative slew", 48, 0.1, 0.2, -0.01},
+                      RefusedConfiguration{"min hold 0", 48, 0.0, 0.2, 0.01},
+                      RefusedConfiguration{"range overflows", 1e308, 0.1, 0.2, 1e300},
+                      RefusedConfiguration{"NaN depth", kNaN, 0.1, 0.2, 0.01},
+                      RefusedConfiguration{"infinite depth", kInf, 0.1, 0.2, 0.01},
+                      RefusedConfiguration{"NaN min hold", 48, kNaN, 0.2, 0.01},
+                      RefusedConfiguration{"infinite max hold", 48, 0.1, kInf, 0.01},
+                      RefusedConfiguration{"NaN slew", 48, 0.1, 0.2, kNaN},
+                      // Valid alone, but empty at the stored 1 kHz: ceil(100.01) = 101 > floor(100.02) = 100.
+                      RefusedConfiguration{"hold range empty at the rate", 48, 0.10001, 0.10002, 0.01},
+                      RefusedConfiguration{"hold below one sample", 48, 0.0001, 0.0002, 0.01}),
     tarnwick::test::RowName());
 
 TEST(ModulationBank, RefusedPrepareKeepsThePreviousPreparation) {
     Configurations c = shortHolds();
-    c[4].maxHoldSeconds = 2e14;   // 2e19 samples at 1e5 Hz: beyond 2^64
+    c[4].maxHoldSeconds = 2e14;  // 2e19 samples at 1e5 Hz: beyond 2^64
     Bank bank = preparedBank(c, 1000.0);
     Bank twin = preparedBank(c, 1000.0);
     runBank(bank, 300);
@@ -244,7 +251,7 @@ TEST(ModulationBank, RefusedPrepareKeepsThePreviousPreparation) {
         EXPECT_EQ(bank.preparedSampleRate(), 1000.0);
     }
     Configurations narrow = shortHolds();
-    narrow[0] = {48, 0.10001, 0.10002, 0.01, 1};   // empty at 1 kHz, but fine before preparing
+    narrow[0] = {48, 0.10001, 0.10002, 0.01, 1};  // empty at 1 kHz, but fine before preparing
     Bank fresh;
     ASSERT_TRUE(fresh.configure(narrow));
     EXPECT_FALSE(fresh.prepare(1000.0));
@@ -266,4 +273,4 @@ TEST(ModulationBank, NothingAllocates) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
-} // namespace
+}  // namespace

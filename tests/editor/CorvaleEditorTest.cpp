@@ -80,14 +80,17 @@ TEST_F(CorvaleEditor, EachKnobDrivesItsOwnParameter) {
     for (int i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         std::array<double, kNumParams> before{};
-        for (int j = 0; j < kNumParams; ++j) before[std::size_t(j)] = host.GetParam(j)->Value();
+        for (int j = 0; j < kNumParams; ++j)
+            before[std::size_t(j)] = host.GetParam(j)->Value();
         const ig::IRECT& body = corvale_bitmap::kControls[std::size_t(i)].knobRect;
         ui.MouseDown(body.MW(), body.MH());
         ui.MouseDrag(body.MW(), body.MH() - 10.f);
         ui.MouseUp(body.MW(), body.MH() - 10.f);
         for (int j = 0; j < kNumParams; ++j) {
-            if (j == i) EXPECT_GT(host.GetParam(j)->Value(), before[std::size_t(j)]);
-            else EXPECT_EQ(host.GetParam(j)->Value(), before[std::size_t(j)]) << "parameter " << j;
+            if (j == i)
+                EXPECT_GT(host.GetParam(j)->Value(), before[std::size_t(j)]);
+            else
+                EXPECT_EQ(host.GetParam(j)->Value(), before[std::size_t(j)]) << "parameter " << j;
         }
     }
 }
@@ -145,18 +148,21 @@ TEST(CorvaleEditorWithoutArtDeathTest, ShowsTheBackgroundAndStillWorks) {
         std::string failures;
         const IColor background(255, 29, 30, 27);
         for (const auto& [x, y] : {std::pair{360, 30}, std::pair{5, 5}, std::pair{121, 160}, std::pair{480, 168}})
-            if (ui.GetPixel(x, y) != background) failures += "not background at " + std::to_string(x) + "\n";
+            if (ui.GetPixel(x, y) != background)
+                failures += "not background at " + std::to_string(x) + "\n";
 
         const auto& size = corvale_bitmap::kControls[kSize].knobRect;
         ui.MouseDown(size.MW(), size.MH());
         ui.MouseDrag(size.MW(), size.MH() - 30.f);
         ui.MouseUp(size.MW(), size.MH() - 30.f);
-        if (!(host.GetParam(kSize)->Value() > 100.0)) failures += "the Size knob did not move\n";
+        if (!(host.GetParam(kSize)->Value() > 100.0))
+            failures += "the Size knob did not move\n";
 
         ui.MouseDown(700, 450);
         ui.MouseDragScreen(700 + 350, 450 + 300);
         ui.MouseUp(1, 1);
-        if (ui.GetDrawScale() != 1.5f) failures += "the corner did not scale\n";
+        if (ui.GetDrawScale() != 1.5f)
+            failures += "the corner did not scale\n";
         return failures;
     });
 }

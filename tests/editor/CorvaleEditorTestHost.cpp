@@ -23,7 +23,8 @@ CorvaleEditorTestHost::CorvaleEditorTestHost(std::string resourceFolder) : mReso
     mCreateGraphicsFunc = [this]() -> ig::IGraphics* {
         ig::IGraphics* g =
             ig::MakeGraphics(*this, product::kEditorWidth, product::kEditorHeight, product::kEditorFps, 1.f);
-        if (auto* headless = dynamic_cast<ig::IGraphicsHeadless*>(g)) headless->SetResourceFolders(mResourceFolder, "");
+        if (auto* headless = dynamic_cast<ig::IGraphicsHeadless*>(g))
+            headless->SetResourceFolders(mResourceFolder, "");
         return g;
     };
     mLayoutUIFunc = [](ig::IGraphics* g) { ig::CorvaleLayoutUI(g); };
@@ -36,7 +37,8 @@ ig::IGraphicsHeadless& CorvaleEditorTestHost::Open() {
 
 ig::IGraphicsHeadless& CorvaleEditorTestHost::UI() const {
     auto* g = dynamic_cast<ig::IGraphicsHeadless*>(GetUI());
-    if (!g) throw std::logic_error("the editor is not open");
+    if (!g)
+        throw std::logic_error("the editor is not open");
     return *g;
 }
 
@@ -64,7 +66,8 @@ struct MadeFolders {
     std::vector<fs::path> folders;
     ~MadeFolders() {
         std::error_code ignored;
-        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+        for (const fs::path& folder : folders)
+            fs::remove_all(folder, ignored);
     }
 };
 MadeFolders gMadeFolders;
@@ -74,11 +77,11 @@ MadeFolders gMadeFolders;
 std::string MakeResourceFolder(const std::string& tag, bool withFonts) {
     static std::atomic<int> counter{0};
     const fs::path folder = fs::temp_directory_path() /
-                            ("corvale-editor-" + std::to_string(::getpid()) + "-" + tag + "-" +
-                             std::to_string(counter++));
+        ("corvale-editor-" + std::to_string(::getpid()) + "-" + tag + "-" + std::to_string(counter++));
     fs::create_directories(folder);
     gMadeFolders.folders.push_back(folder);
-    if (!withFonts) return folder.string();
+    if (!withFonts)
+        return folder.string();
     const fs::path roboto = CORVALE_ROBOTO_DIR;
     fs::copy_file(roboto / "RobotoTTF/Roboto-Regular.ttf", folder / "Roboto-Regular.ttf");
     fs::copy_file(roboto / "RobotoCondensed-Regular.ttf", folder / "Corvale-RobotoCondensed.ttf");
@@ -115,7 +118,8 @@ void WriteTestFilmstrip(const std::string& folder, const std::string& name, int 
     const std::string path = folder + "/" + name;
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + path);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace
@@ -132,13 +136,14 @@ const std::string& TestFilmstripFolder() {
 
 void ExitWithCheck(const std::function<std::string()>& check) {
     const std::string failure = check();
-    if (!failure.empty()) std::fputs(failure.c_str(), stderr);
+    if (!failure.empty())
+        std::fputs(failure.c_str(), stderr);
     std::exit(failure.empty() ? 0 : 1);
 }
 
 bool NearColour(const ig::IColor& a, const ig::IColor& b, int tolerance) {
     return std::abs(a.A - b.A) <= tolerance && std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance &&
-           std::abs(a.B - b.B) <= tolerance;
+        std::abs(a.B - b.B) <= tolerance;
 }
 
 }  // namespace corvale_test

@@ -67,10 +67,10 @@ std::string MakeResourceFolder(const std::string& tag, bool withFonts = true);
 // The toolkit caches fonts and images for the whole process, so an editor
 // that must not find them runs in a fresh child process (a re-executed test).
 // check returns "" when all is well, else what went wrong.
-#define EXPECT_IN_FRESH_PROCESS(...)                                                             \
-    do {                                                                                         \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                          \
-        EXPECT_EXIT(::corvale_test::ExitWithCheck(__VA_ARGS__), ::testing::ExitedWithCode(0), ""); \
+#define EXPECT_IN_FRESH_PROCESS(...)                                                                                   \
+    do {                                                                                                               \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                                \
+        EXPECT_EXIT(::corvale_test::ExitWithCheck(__VA_ARGS__), ::testing::ExitedWithCode(0), "");                     \
     } while (false)
 [[noreturn]] void ExitWithCheck(const std::function<std::string()>& check);
 

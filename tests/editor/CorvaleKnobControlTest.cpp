@@ -46,8 +46,8 @@ TEST(CorvaleKnobFrame, FollowsValueWithHalvesUpAndNaNAtZero) {
     const struct {
         double value;
         int frame;
-    } cases[] = {{0.0, 0}, {-0.5, 0}, {0.004, 0}, {0.005, 1}, {0.11, 11}, {0.5, 50}, {0.995, 100}, {1.0, 100},
-                 {7.0, 100}, {NAN, 0}, {-INFINITY, 0}, {INFINITY, 100}};
+    } cases[] = {{0.0, 0},     {-0.5, 0},  {0.004, 0}, {0.005, 1}, {0.11, 11},     {0.5, 50},
+                 {0.995, 100}, {1.0, 100}, {7.0, 100}, {NAN, 0},   {-INFINITY, 0}, {INFINITY, 100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(CorvaleKnobControl::FrameForValue(c.value), c.frame);
@@ -72,8 +72,7 @@ TEST(CorvaleKnobFilmstrip, DrawsTheFrameOfItsValueFromItsStrip) {
             EXPECT_TRUE(NearColour(pixelAt(row.bitmapRect.MW(), row.bitmapRect.MH()), TestFrameColour(frame), 0));
             // The frame fills bitmapRect to its corner, and only its own frame is sampled.
             EXPECT_TRUE(NearColour(pixelAt(row.bitmapRect.L, row.bitmapRect.T), TestFrameColour(frame), 0));
-            EXPECT_TRUE(
-                NearColour(pixelAt(row.bitmapRect.R - 1.f, row.bitmapRect.T + 1.f), TestFrameColour(frame), 0));
+            EXPECT_TRUE(NearColour(pixelAt(row.bitmapRect.R - 1.f, row.bitmapRect.T + 1.f), TestFrameColour(frame), 0));
         }
     }
     auto& mix = dynamic_cast<CorvaleKnobControl&>(*ui.GetControl(kFirstKnob + kMix));
@@ -85,10 +84,10 @@ TEST(CorvaleKnobFilmstrip, DrawsTheFrameOfItsValueFromItsStrip) {
 }
 
 TEST_F(CorvaleKnob, DragRectanglesAndTargetsFollowTheLayoutTable) {
-    const IRECT drag[kNumParams] = {
-        {73.25f, 297, 132.75f, 416}, {79.25f, 98, 163.75f, 267},  {278.25f, 98, 362.75f, 267},
-        {466.25f, 128, 529.75f, 255}, {604.25f, 128, 667.75f, 255}, {244.25f, 297, 303.75f, 416},
-        {415.25f, 297, 474.75f, 416}, {586.25f, 297, 645.75f, 416}};
+    const IRECT drag[kNumParams] = {{73.25f, 297, 132.75f, 416},  {79.25f, 98, 163.75f, 267},
+                                    {278.25f, 98, 362.75f, 267},  {466.25f, 128, 529.75f, 255},
+                                    {604.25f, 128, 667.75f, 255}, {244.25f, 297, 303.75f, 416},
+                                    {415.25f, 297, 474.75f, 416}, {586.25f, 297, 645.75f, 416}};
     for (int i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         const corvale_bitmap::Control& row = corvale_bitmap::kControls[std::size_t(i)];
@@ -116,14 +115,15 @@ TEST(CorvaleKnobWithoutFontsDeathTest, LabelStripCollapsesAndDragRectanglesGrow)
         const struct {
             int paramIdx;
             float w, h;
-        } cases[] = {{kPreDelay, 67, 134}, {kMotion, 67, 134}, {kWidth, 67, 134}, {kMix, 67, 134},
+        } cases[] = {{kPreDelay, 67, 134}, {kMotion, 67, 134}, {kWidth, 67, 134},    {kMix, 67, 134},
                      {kSize, 92, 184},     {kDecay, 92, 184},  {kLowDecay, 132, 66}, {kHighDecay, 132, 66}};
         std::string failures;
         for (const auto& c : cases) {
-            const IRECT drag = dynamic_cast<CorvaleKnobControl&>(*ui.GetControl(kFirstKnob + c.paramIdx)).GetKnobDragBounds();
+            const IRECT drag =
+                dynamic_cast<CorvaleKnobControl&>(*ui.GetControl(kFirstKnob + c.paramIdx)).GetKnobDragBounds();
             if (drag.W() != c.w || drag.H() != c.h)
                 failures += "knob " + std::to_string(c.paramIdx) + ": " + std::to_string(drag.W()) + " x " +
-                            std::to_string(drag.H()) + "\n";
+                    std::to_string(drag.H()) + "\n";
         }
         return failures;
     });
@@ -167,7 +167,7 @@ TEST_F(CorvaleKnob, DoubleClickInValueBoxOpensAVisibleEntryField) {
                                         packed(entryInk), packed(entryFill));
         };
         const typed_entry::Look readOut = look();
-        EXPECT_FALSE(readOut.outline);  // the bare panel: no art in this editor
+        EXPECT_FALSE(readOut.outline);                 // the bare panel: no art in this editor
         EXPECT_LT(readOut.caretHeight, 0.5 * 22 * s);  // the unit "s" is the rightmost glyph, no bar
 
         ui.MouseDown(box.MW() * s, box.MH() * s, {}, 2);

@@ -29,8 +29,9 @@ TEST(CorvaleResizerSnap, NearestListedScaleSmallerOnTies) {
     const struct {
         float b, snapped;
     } cases[] = {{1.374f, 1.25f}, {1.375f, 1.25f}, {1.3764205f, 1.5f}, {1.376f, 1.5f}, {3.f, 2.f},
-                 {0.6f, 1.f},     {1.13f, 1.25f},  {1.12f, 1.f},        {0.5f, 1.f},    {4.f, 2.f}};
-    for (const auto& c : cases) EXPECT_EQ(corner.NearestScale(c.b), c.snapped) << c.b;
+                 {0.6f, 1.f},     {1.13f, 1.25f},  {1.12f, 1.f},       {0.5f, 1.f},    {4.f, 2.f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(corner.NearestScale(c.b), c.snapped) << c.b;
     EXPECT_TRUE(std::isnan(corner.NearestScale(NAN)));
 
     const CorvaleResizerControl unlisted(IRECT(0, 0, 720, 464), 20.f, {}, {}, {}, {}, {});
@@ -107,7 +108,8 @@ TEST_F(CorvaleResizer, DrawnTileIsExactlyWhereThePressHitsTheGrip) {
                 const IColor p = ui.GetPixel(x, y);
                 const bool inBox = x >= left && x <= right && y >= top && y <= bottom;
                 const bool onTile = p == CorvaleResizerControl::kTileColor || (inBox && p != background);
-                if (!onTile && p != background) continue;  // an edge pixel or something else drawn
+                if (!onTile && p != background)
+                    continue;  // an edge pixel or something else drawn
                 ui.MouseDown(x + 0.5, y + 0.5);
                 const bool hit = ui.mDragResizeInProgress;
                 ui.MouseUp(x + 0.5, y + 0.5);
@@ -118,7 +120,8 @@ TEST_F(CorvaleResizer, DrawnTileIsExactlyWhereThePressHitsTheGrip) {
                     ++pressesBeside;
                     EXPECT_FALSE(hit) << "panel pixel " << x << ", " << y << " starts a drag-resize";
                 }
-                if (::testing::Test::HasFailure()) return;
+                if (::testing::Test::HasFailure())
+                    return;
             }
         }
         EXPECT_GT(pressesBeside, 0);

@@ -16,5 +16,5 @@ TEST(CorvaleEngineEndurance, TenMinutesOfHostileAutomation) {
     runHostileAutomation(384000, 5, tarnwick::test::testSeed() + 1);
 }
 
-} // namespace
-} // namespace corvale::test
+}  // namespace
+}  // namespace corvale::test

@@ -53,11 +53,11 @@ CorvaleParameters withDecay(double decay, double size, double lowDecay, double h
     return p;
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, CorvaleEngineDecay, ::testing::Values(
-    Rt60Case{48000, withDecay(1.0, 100, 100, 100)},
-    Rt60Case{48000, withDecay(2.0, 100, 120, 60)},
-    Rt60Case{44100, withDecay(0.45, 60, 100, 65)},
-    Rt60Case{44100, withDecay(5.0, 150, 115, 55)}));
+INSTANTIATE_TEST_SUITE_P(Settings, CorvaleEngineDecay,
+                         ::testing::Values(Rt60Case{48000, withDecay(1.0, 100, 100, 100)},
+                                           Rt60Case{48000, withDecay(2.0, 100, 120, 60)},
+                                           Rt60Case{44100, withDecay(0.45, 60, 100, 65)},
+                                           Rt60Case{44100, withDecay(5.0, 150, 115, 55)}));
 
 TEST(CorvaleEngineMix, ZeroGivesTheDryInputBitForBit) {
     CorvaleParameters parameters = kDefaultParameters;
@@ -130,8 +130,8 @@ TEST(CorvaleEngineRates, EveryRateReverberates) {
     parameters.mix = 100;
     parameters.decay = 0.5;
     parameters.lowDecay = 100;
-    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0,
-                        176400.0, 192000.0, 352800.0, 384000.0}) {
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0,
+                        192000.0, 352800.0, 384000.0}) {
         SCOPED_TRACE(rate);
         auto engine = preparedEngine(rate, parameters);
         const StereoBuffer response = process(*engine, impulse(static_cast<std::size_t>(1.2 * rate)));
@@ -181,5 +181,5 @@ TEST(CorvaleEngineBlocks, BlockSizeDoesNotChangeTheOutput) {
     }
 }
 
-} // namespace
-} // namespace corvale::test
+}  // namespace
+}  // namespace corvale::test

@@ -39,7 +39,7 @@ TEST(CorvaleEnginePrepare, RefusesRatesOutsideTheRangeAndChangesNothing) {
 TEST(CorvaleEnginePrepare, RefusesATargetOutsideItsRange) {
     Engine engine;
     const auto inside = inspect(engine);
-    inside.targetParameters().decay = 25; // only possible when the caller skips sanitized
+    inside.targetParameters().decay = 25;  // only possible when the caller skips sanitized
     EXPECT_FALSE(engine.prepare(48000));
     EXPECT_FALSE(engine.isPrepared());
 }
@@ -70,13 +70,14 @@ TEST_P(CorvaleEngineDerivedSizes, FollowTheSampleRate) {
     EXPECT_DOUBLE_EQ(inside.delayLimiters()[0].maxStep, c.firstDelayStep0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CorvaleEngineDerivedSizes, ::testing::Values(
-    SizeCase{8000, std::nullopt, 1600, 240, 8, 0.001},
-    SizeCase{11025, std::nullopt, 2205, 330, 11.025, 0.001}, // 330.75 truncated
-    SizeCase{44100, std::array<std::uint64_t, 8>{2710, 3363, 3716, 3945, 4774, 5497, 6062, 6432},
-             8820, 1323, 44.1, 0.00130977},
-    SizeCase{48000, std::array<std::uint64_t, 8>{2950, 3660, 4044, 4294, 5196, 5983, 6598, 7001},
-             9600, 1440, 48, 0.0014256}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CorvaleEngineDerivedSizes,
+    ::testing::Values(SizeCase{8000, std::nullopt, 1600, 240, 8, 0.001},
+                      SizeCase{11025, std::nullopt, 2205, 330, 11.025, 0.001},  // 330.75 truncated
+                      SizeCase{44100, std::array<std::uint64_t, 8>{2710, 3363, 3716, 3945, 4774, 5497, 6062, 6432},
+                               8820, 1323, 44.1, 0.00130977},
+                      SizeCase{48000, std::array<std::uint64_t, 8>{2950, 3660, 4044, 4294, 5196, 5983, 6598, 7001},
+                               9600, 1440, 48, 0.0014256}));
 
 TEST(CorvaleEnginePrepare, BaseDelaysAndModulatorsAt44100) {
     const auto engine = preparedEngine(44100, kDefaultParameters);
@@ -85,17 +86,24 @@ TEST(CorvaleEnginePrepare, BaseDelaysAndModulatorsAt44100) {
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_NEAR(inside.baseDelays()[i], expected[i], 1e-9);
         EXPECT_EQ(inside.currentDelays()[i], inside.baseDelays()[i]);
-        EXPECT_EQ(inside.modulation().storedConfigurations()[i].seed, static_cast<std::uint32_t>(0x43565242u + i * 0x9E3779B9u));
-        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].minHoldSeconds, 0.7 + 0.07 * static_cast<double>(i));
-        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].maxHoldSeconds, 1.9 + 0.1 * static_cast<double>(i));
+        EXPECT_EQ(inside.modulation().storedConfigurations()[i].seed,
+                  static_cast<std::uint32_t>(0x43565242u + i * 0x9E3779B9u));
+        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].minHoldSeconds,
+                         0.7 + 0.07 * static_cast<double>(i));
+        EXPECT_DOUBLE_EQ(inside.modulation().storedConfigurations()[i].maxHoldSeconds,
+                         1.9 + 0.1 * static_cast<double>(i));
     }
 }
 
 TEST(CorvaleEngineReset, WetCompensationFollowsTheSize) {
-    struct Case { double size; double expected; double tolerance; };
+    struct Case {
+        double size;
+        double expected;
+        double tolerance;
+    };
     for (const Case c : {Case{100, 1.0, 0.0}, Case{200, 1.27917, 5e-6}, Case{50, 0.74584, 5e-6}}) {
         SCOPED_TRACE(c.size);
-        CorvaleParameters parameters = kDefaultParameters; // decay 2 s, high decay 60 %
+        CorvaleParameters parameters = kDefaultParameters;  // decay 2 s, high decay 60 %
         parameters.size = c.size;
         const auto engine = preparedEngine(48000, parameters);
         const auto inside = inspect(*engine);
@@ -110,9 +118,11 @@ TEST(CorvaleEngineReset, WetCompensationFollowsTheSize) {
 }
 
 TEST(CorvaleEngineReset, MixGainsAreEqualPower) {
-    struct Case { double mix, dry, wet, tolerance; };
-    for (const Case c : {Case{0, 1, 0, 0}, Case{100, 0, 1, 0}, Case{50, 0.70711, 0.70711, 5e-6},
-                         Case{25, 0.92388, 0.38268, 5e-6}}) {
+    struct Case {
+        double mix, dry, wet, tolerance;
+    };
+    for (const Case c :
+         {Case{0, 1, 0, 0}, Case{100, 0, 1, 0}, Case{50, 0.70711, 0.70711, 5e-6}, Case{25, 0.92388, 0.38268, 5e-6}}) {
         SCOPED_TRACE(c.mix);
         CorvaleParameters parameters = kDefaultParameters;
         parameters.mix = c.mix;
@@ -146,7 +156,9 @@ TEST(CorvaleEngineReset, DoesNothingUnpreparedAndTwiceEqualsOnce) {
 
 TEST(CorvaleEngineProcess, UnpreparedPassesTheSanitisedInput) {
     Engine engine;
-    struct Case { double inL, inR, outL, outR; };
+    struct Case {
+        double inL, inR, outL, outR;
+    };
     for (const Case c : {Case{0.5, kNaN, 0.5, 0}, Case{1e-310, 0x1.0p600, 0, 0}, Case{-kInf, -0.25, 0, -0.25},
                          Case{0x1.0p512, -0x1.fffffffffffffp511, 0, -0x1.fffffffffffffp511}}) {
         double outL = 99, outR = 99;
@@ -185,7 +197,7 @@ TEST(CorvaleEngineControl, PreDelayChangeIsOneCrossfadeRequestAtTheNextFrame) {
         engine->processInternal(0.1, 0.1, outL, outR);
         ASSERT_FALSE(inside.preDelayTap().crossfading) << "acted on before the frame boundary, sample " << n;
     }
-    engine->processInternal(0.1, 0.1, outL, outR); // sample 64: the control step
+    engine->processInternal(0.1, 0.1, outL, outR);  // sample 64: the control step
     EXPECT_TRUE(inside.preDelayTap().crossfading);
     EXPECT_EQ(inside.preDelayTap().fromDelay, 882.0);
     EXPECT_EQ(inside.preDelayTap().toDelay, 4410.0);
@@ -231,7 +243,7 @@ TEST(CorvaleEngineControl, SizeChangeGlidesTheLinesAndTheCompensation) {
     EXPECT_EQ(inside.wetCompensationTarget(), 1.0);
 
     double previous = 1.0;
-    for (int frame = 1; frame < 150; ++frame) { // 8820 samples of glide, then some
+    for (int frame = 1; frame < 150; ++frame) {  // 8820 samples of glide, then some
         for (int n = 0; n < 64; ++n)
             engine->processInternal(0, 0, outL, outR);
         EXPECT_GE(inside.wetCompensationTarget(), previous);
@@ -269,11 +281,13 @@ TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
     const ScopedDenormalFlush ftz;
     auto engine = preparedEngine(44100, kDefaultParameters);
     const auto inside = inspect(*engine);
-    struct Setting { double decay, lowDecay, highDecay, size; };
+    struct Setting {
+        double decay, lowDecay, highDecay, size;
+    };
     for (const Setting c : {Setting{3.5, 150, 40, 170}, Setting{1.2, 100, 100, 60}, Setting{0.3, 200, 25, 200},
                             Setting{7, 100, 100, 100}, Setting{2, 120, 60, 100}}) {
         SCOPED_TRACE(testing::Message() << c.decay << " " << c.lowDecay << " " << c.highDecay << " " << c.size);
-        process(*engine, noise(3000, 17)); // past the pre-delay: the filters carry state into the redesign
+        process(*engine, noise(3000, 17));  // past the pre-delay: the filters carry state into the redesign
         inside.parameterLimiters()[Engine::kDecayIndex].reset(c.decay);
         inside.parameterLimiters()[Engine::kLowDecayIndex].reset(c.lowDecay);
         inside.parameterLimiters()[Engine::kHighDecayIndex].reset(c.highDecay);
@@ -295,7 +309,7 @@ TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
                 EXPECT_EQ(got.gain, want.gain);
                 EXPECT_EQ(got.isFlat, want.isFlat);
                 for (const auto section : {&tarnwick::reverb::FrequencyDependentDecayFilter<double>::lowShelf,
-                                            &tarnwick::reverb::FrequencyDependentDecayFilter<double>::highShelf}) {
+                                           &tarnwick::reverb::FrequencyDependentDecayFilter<double>::highShelf}) {
                     const auto& a = got.*section;
                     const auto& b = want.*section;
                     EXPECT_EQ(std::tie(a.sampleRate, a.cutoffHz, a.q, a.g, a.k, a.a1, a.a2, a.a3, a.ic1eq, a.ic2eq,
@@ -359,8 +373,8 @@ TEST(CorvaleEngineProcess, NeverAllocates) {
     EXPECT_TRUE(engine->isPrepared());
 }
 
-} // namespace
-} // namespace corvale::test
+}  // namespace
+}  // namespace corvale::test
 
 namespace corvale::test {
 namespace {
@@ -371,5 +385,5 @@ TEST(CorvaleEngineProcess, HostileAutomationKeepsTheOutputClean) {
     runHostileAutomation(384000, 0.5, tarnwick::test::testSeed() + 1);
 }
 
-} // namespace
-} // namespace corvale::test
+}  // namespace
+}  // namespace corvale::test

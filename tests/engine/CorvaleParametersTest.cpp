@@ -51,20 +51,15 @@ TEST_P(CorvaleParametersSanitize, TreatsOneFieldAlone) {
     EXPECT_TRUE(sameBits(input, before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CorvaleParametersSanitize, ::testing::Values(
-    SanitizeCase{"inRange", 1, 75.5, 75.5},
-    SanitizeCase{"atLowerBound", 2, 0.2, 0.2},
-    SanitizeCase{"atUpperBound", 7, 100, 100},
-    SanitizeCase{"sizeBelow", 1, 10, 50},
-    SanitizeCase{"preDelayNegative", 0, -5, 0},
-    SanitizeCase{"decayAbove", 2, 25, 20},
-    SanitizeCase{"widthHuge", 6, 1e300, 200},
-    SanitizeCase{"lowDecayNaN", 3, kNaN, 300},
-    SanitizeCase{"lowDecayPlusInf", 3, kInf, 300},
-    SanitizeCase{"lowDecayMinusInf", 3, -kInf, 300},
-    SanitizeCase{"motionSubnormal", 5, kTiny, kTiny},
-    SanitizeCase{"sizeSubnormal", 1, kTiny, 50},
-    SanitizeCase{"mixNegativeZero", 7, -0.0, -0.0}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, CorvaleParametersSanitize,
+    ::testing::Values(SanitizeCase{"inRange", 1, 75.5, 75.5}, SanitizeCase{"atLowerBound", 2, 0.2, 0.2},
+                      SanitizeCase{"atUpperBound", 7, 100, 100}, SanitizeCase{"sizeBelow", 1, 10, 50},
+                      SanitizeCase{"preDelayNegative", 0, -5, 0}, SanitizeCase{"decayAbove", 2, 25, 20},
+                      SanitizeCase{"widthHuge", 6, 1e300, 200}, SanitizeCase{"lowDecayNaN", 3, kNaN, 300},
+                      SanitizeCase{"lowDecayPlusInf", 3, kInf, 300}, SanitizeCase{"lowDecayMinusInf", 3, -kInf, 300},
+                      SanitizeCase{"motionSubnormal", 5, kTiny, kTiny}, SanitizeCase{"sizeSubnormal", 1, kTiny, 50},
+                      SanitizeCase{"mixNegativeZero", 7, -0.0, -0.0}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(CorvaleParametersSanitize, AllNaNGivesPrevious) {
@@ -73,5 +68,5 @@ TEST(CorvaleParametersSanitize, AllNaNGivesPrevious) {
     EXPECT_TRUE(sameBits(input.sanitized(previous), previous));
 }
 
-} // namespace
-} // namespace corvale
+}  // namespace
+}  // namespace corvale

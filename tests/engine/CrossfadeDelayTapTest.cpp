@@ -19,11 +19,11 @@ void expectWeights(const Weights& w, double from, double to, double fromWeight, 
 }
 
 bool sameState(const CrossfadeDelayTap& a, const CrossfadeDelayTap& b) {
-    return a.minDelay == b.minDelay && a.maxDelay == b.maxDelay && a.initialDelay == b.initialDelay
-           && a.currentDelay == b.currentDelay && a.fromDelay == b.fromDelay && a.toDelay == b.toDelay
-           && a.pendingDelay == b.pendingDelay && a.crossfadeLength == b.crossfadeLength
-           && a.activeLength == b.activeLength && a.crossfadePosition == b.crossfadePosition
-           && a.configured == b.configured && a.crossfading == b.crossfading && a.pending == b.pending;
+    return a.minDelay == b.minDelay && a.maxDelay == b.maxDelay && a.initialDelay == b.initialDelay &&
+        a.currentDelay == b.currentDelay && a.fromDelay == b.fromDelay && a.toDelay == b.toDelay &&
+        a.pendingDelay == b.pendingDelay && a.crossfadeLength == b.crossfadeLength &&
+        a.activeLength == b.activeLength && a.crossfadePosition == b.crossfadePosition &&
+        a.configured == b.configured && a.crossfading == b.crossfading && a.pending == b.pending;
 }
 
 TEST(CrossfadeDelayTap, UnconfiguredReadsDelayZero) {
@@ -63,7 +63,7 @@ TEST(CrossfadeDelayTap, OnlyTheLastRequestWaitsAndStartsFromWhereTheFadeEnded) {
     tap.requestDelay(40);
     tap.requestDelay(50);
     expectWeights(tap.nextWeights(), 10, 20, 0.5, 0.5);
-    expectWeights(tap.nextWeights(), 10, 20, 0, 1); // the running fade's last sample
+    expectWeights(tap.nextWeights(), 10, 20, 0, 1);  // the running fade's last sample
     EXPECT_TRUE(tap.pending);
     expectWeights(tap.nextWeights(), 20, 50, 1, 0);
     expectWeights(tap.nextWeights(), 20, 50, 0.5, 0.5);
@@ -103,19 +103,22 @@ TEST(CrossfadeDelayTap, OutOfRangeRequestsAndResetsChangeNothing) {
     tap.requestDelay(20);
     tap.nextWeights();
     const CrossfadeDelayTap before = tap;
-    for (double bad : {100.5, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {100.5, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
         tap.requestDelay(bad);
         tap.reset(bad);
         EXPECT_TRUE(sameState(tap, before));
     }
-    tap.reset(100); // the top of the range is accepted and stops the fade at once
+    tap.reset(100);  // the top of the range is accepted and stops the fade at once
     expectWeights(tap.nextWeights(), 100, 100, 1, 0);
 }
 
 TEST(CrossfadeDelayTap, ConfigureRefusesBadArgumentsAndKeepsTheTap) {
-    struct Case { double maxDelay, initialDelay; std::uint64_t length; };
+    struct Case {
+        double maxDelay, initialDelay;
+        std::uint64_t length;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     CrossfadeDelayTap tap;
@@ -123,9 +126,8 @@ TEST(CrossfadeDelayTap, ConfigureRefusesBadArgumentsAndKeepsTheTap) {
     tap.requestDelay(30);
     tap.nextWeights();
     const CrossfadeDelayTap before = tap;
-    for (const Case c : {Case{50, 10, 1}, Case{-1, 0, 4}, Case{nan, 0, 4}, Case{inf, 0, 4},
-                         Case{50, 60, 4}, Case{50, nan, 4}, Case{50, -1, 4},
-                         Case{50, 10, (std::uint64_t{1} << 53) + 2}}) {
+    for (const Case c : {Case{50, 10, 1}, Case{-1, 0, 4}, Case{nan, 0, 4}, Case{inf, 0, 4}, Case{50, 60, 4},
+                         Case{50, nan, 4}, Case{50, -1, 4}, Case{50, 10, (std::uint64_t{1} << 53) + 2}}) {
         SCOPED_TRACE(testing::Message() << c.maxDelay << " " << c.initialDelay << " " << c.length);
         EXPECT_FALSE(tap.configure(c.maxDelay, c.initialDelay, c.length));
         EXPECT_TRUE(sameState(tap, before));
@@ -133,5 +135,5 @@ TEST(CrossfadeDelayTap, ConfigureRefusesBadArgumentsAndKeepsTheTap) {
     EXPECT_TRUE(tap.configure(0, -0.0, (std::uint64_t{1} << 53) + 1));
 }
 
-} // namespace
-} // namespace corvale
+}  // namespace
+}  // namespace corvale

@@ -19,7 +19,7 @@ class DcBlockerConfigure : public ::testing::TestWithParam<DcCase> {};
 
 TEST_P(DcBlockerConfigure, AcceptsClampsOrRefuses) {
     const DcCase c = GetParam();
-    DCBlocker dc; // default design: 44100 Hz, 5 Hz
+    DCBlocker dc;  // default design: 44100 Hz, 5 Hz
     dc.processSample(1.0);
     const DCBlocker before = dc;
     EXPECT_EQ(dc.configure(c.sampleRate, c.cutoffHz), c.accepted);
@@ -27,7 +27,7 @@ TEST_P(DcBlockerConfigure, AcceptsClampsOrRefuses) {
     EXPECT_EQ(dc.cutoffHz, c.storedCutoffHz);
     EXPECT_TRUE(std::isfinite(dc.pole) && std::isfinite(dc.inputScale));
     if (dc.sampleRate == before.sampleRate && dc.cutoffHz == before.cutoffHz) {
-        EXPECT_EQ(dc.pole, before.pole); // refused: nothing stored, state kept
+        EXPECT_EQ(dc.pole, before.pole);  // refused: nothing stored, state kept
         EXPECT_EQ(dc.x1, before.x1);
     } else {
         const double g = std::tan(std::numbers::pi * dc.cutoffHz / dc.sampleRate);
@@ -39,16 +39,15 @@ TEST_P(DcBlockerConfigure, AcceptsClampsOrRefuses) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(Table, DcBlockerConfigure, ::testing::Values(
-    DcCase{8000, 5, true, 8000, 5}, DcCase{384000, 5, true, 384000, 5},
-    DcCase{10, 5, false, 10, 4.5},          // clamped to 0.45 fs: refused, clamped design kept
-    DcCase{1e6, 1e-20, false, 1e6, 0x1.0p-52 * 1e6},
-    DcCase{0.5, 5, false, 44100, 5},        // rate below 1: nothing stored
-    DcCase{kNaN, 5, false, 44100, 5},
-    DcCase{kInf, 5, false, 44100, 5},
-    DcCase{44100, kNaN, false, 44100, 5},   // non-finite cutoff: nothing stored
-    DcCase{48000, kInf, false, 44100, 5},
-    DcCase{48000, -kInf, false, 44100, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DcBlockerConfigure,
+    ::testing::Values(DcCase{8000, 5, true, 8000, 5}, DcCase{384000, 5, true, 384000, 5},
+                      DcCase{10, 5, false, 10, 4.5},  // clamped to 0.45 fs: refused, clamped design kept
+                      DcCase{1e6, 1e-20, false, 1e6, 0x1.0p-52 * 1e6},
+                      DcCase{0.5, 5, false, 44100, 5},  // rate below 1: nothing stored
+                      DcCase{kNaN, 5, false, 44100, 5}, DcCase{kInf, 5, false, 44100, 5},
+                      DcCase{44100, kNaN, false, 44100, 5},  // non-finite cutoff: nothing stored
+                      DcCase{48000, kInf, false, 44100, 5}, DcCase{48000, -kInf, false, 44100, 5}));
 
 TEST(DCBlocker, DefaultIsFiveHertzAt44100) {
     DCBlocker fresh, configured;
@@ -80,5 +79,5 @@ TEST(DCBlocker, OppositeHugeSamplesDoNotOverflow) {
     EXPECT_NEAR(y / big, dc.inputScale * 2 - dc.inputScale * dc.pole, 1e-12);
 }
 
-} // namespace
-} // namespace corvale
+}  // namespace
+}  // namespace corvale

@@ -63,9 +63,12 @@ inline StereoBuffer noise(std::size_t frames, std::uint64_t seed) {
 inline double randomFieldValue(std::mt19937_64& rng, std::size_t field) {
     const CorvaleParameterBound& bound = kCorvaleParameterBounds[field];
     switch (rng() % 16) {
-    case 0: return std::numeric_limits<double>::quiet_NaN();
-    case 1: return (rng() & 1) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
-    case 2: return (rng() & 1) ? 1e300 : -1e300;
+    case 0:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 1:
+        return (rng() & 1) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    case 2:
+        return (rng() & 1) ? 1e300 : -1e300;
     default: {
         const double span = bound.upperBound - bound.lowerBound;
         return tarnwick::test::uniformFromBits(rng, bound.lowerBound - 0.1 * span, bound.upperBound + 0.1 * span);
@@ -86,18 +89,24 @@ inline void automateRandomly(Engine& engine, std::mt19937_64& rng) {
 // An input sample that is usually audio and sometimes hostile.
 inline double randomInputSample(std::mt19937_64& rng) {
     switch (rng() % 64) {
-    case 0: return std::numeric_limits<double>::quiet_NaN();
-    case 1: return std::numeric_limits<double>::infinity();
-    case 2: return -1e300;
-    case 3: return 1e-310;
-    case 4: return 0x1.0p512;
-    default: return tarnwick::test::uniformFromBits(rng, -1.0, 1.0);
+    case 0:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 1:
+        return std::numeric_limits<double>::infinity();
+    case 2:
+        return -1e300;
+    case 3:
+        return 1e-310;
+    case 4:
+        return 0x1.0p512;
+    default:
+        return tarnwick::test::uniformFromBits(rng, -1.0, 1.0);
     }
 }
 
 inline bool isNormalOrZero(double x) { return x == 0.0 || std::isnormal(x); }
 
-} // namespace corvale::test
+}  // namespace corvale::test
 
 namespace corvale::test {
 
@@ -125,4 +134,4 @@ inline void runHostileAutomation(double sampleRate, double seconds, std::uint64_
     EXPECT_EQ(badOutputs, 0u);
 }
 
-} // namespace corvale::test
+}  // namespace corvale::test

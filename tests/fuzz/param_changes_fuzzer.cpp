@@ -17,7 +17,8 @@
 namespace {
 
 void require(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
 struct Reader {
@@ -35,7 +36,7 @@ struct Reader {
     }
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Reader in{data, size};
@@ -49,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int p = 0; p < (header & 7) && in.more(); ++p) {
             const std::uint8_t idChoice = in.take<std::uint8_t>();
             const std::uint32_t id = idChoice < 200 ? idChoice % 8
-                                     : idChoice < 220 ? iplug::kBypassParamId
-                                     : idChoice < 240 ? iplug::kPresetParamId
-                                                      : in.take<std::uint32_t>();
+                : idChoice < 220                    ? iplug::kBypassParamId
+                : idChoice < 240                    ? iplug::kPresetParamId
+                                                    : in.take<std::uint32_t>();
             points.push_back({id, in.take<std::int32_t>(), in.take<double>()});
         }
         const int nIn = (header >> 3) % 3;
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                      std::vector<double>(static_cast<std::size_t>(nFrames)));
             host.process(inputs, outputs, nFrames, points);
             for (const auto& channel : outputs)
-                for (double v : channel) require(std::isfinite(v));
+                for (double v : channel)
+                    require(std::isfinite(v));
         } else {
             std::vector<std::vector<float>> inputs(static_cast<std::size_t>(nIn),
                                                    std::vector<float>(static_cast<std::size_t>(nFrames), -0.3f));
@@ -71,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                     std::vector<float>(static_cast<std::size_t>(nFrames)));
             host.process32(inputs, outputs, nFrames, points);
             for (const auto& channel : outputs)
-                for (float v : channel) require(std::isfinite(v));
+                for (float v : channel)
+                    require(std::isfinite(v));
         }
     }
     const std::vector<std::uint8_t> saved = host.saveState();

@@ -14,13 +14,15 @@
 namespace {
 
 void require(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     const std::uint8_t mode = data[0];
     const bool waveLab = (mode & 0x80) != 0;
     corvale_test::CorvaleTestHost host(48000.0, 64, waveLab ? "WaveLab 12" : "Fuzz Host", false);

@@ -29,7 +29,8 @@ void Fail(const juce::String& what) {
 
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& plugin, const char* name) {
     for (auto* parameter : plugin.getParameters())
-        if (parameter->getName(64) == name) return parameter;
+        if (parameter->getName(64) == name)
+            return parameter;
     return nullptr;
 }
 
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
         juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
     }
 
-    if (plugin->getNumPrograms() != kNumPresets) Fail("the host sees " + juce::String(plugin->getNumPrograms()) + " programs");
+    if (plugin->getNumPrograms() != kNumPresets)
+        Fail("the host sees " + juce::String(plugin->getNumPrograms()) + " programs");
     ExpectHostHolds(*plugin, kCorvalePresets[0], "at the start");
     // Every preset, each reached from a different one.
     for (int program : {4, 1, 5, 2, 3, 0, 4}) {
@@ -134,7 +136,8 @@ int main(int argc, char** argv) {
     plugin.reset();
     if (xvfb && x11test::XvfbSession::ErrorCount() > 0)
         Fail(juce::String(x11test::XvfbSession::ErrorCount()) + " X protocol errors");
-    if (gFailures > 0) return 1;
+    if (gFailures > 0)
+        return 1;
     std::printf("PASS\n");
     return 0;
 }

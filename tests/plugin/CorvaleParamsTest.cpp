@@ -18,17 +18,19 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::vector<double> published(Corvale& plug) {
     const corvale::CorvaleParameters p = plug.GetPublishedParameters();
     std::vector<double> values;
-    for (auto field : corvale::kCorvaleParameterFields) values.push_back(p.*field);
+    for (auto field : corvale::kCorvaleParameterFields)
+        values.push_back(p.*field);
     return values;
 }
 
 std::vector<double> paramValues(Corvale& plug) {
     std::vector<double> values;
-    for (int i = 0; i < plug.NParams(); ++i) values.push_back(plug.GetParam(i)->Value());
+    for (int i = 0; i < plug.NParams(); ++i)
+        values.push_back(plug.GetParam(i)->Value());
     return values;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
     Corvale fresh{iplug::InstanceInfo{}};
@@ -42,10 +44,10 @@ TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
         double lo, hi, step;
         std::string display;
     };
-    const Row rows[] = {{"Pre-delay", "ms", 0, 200, 0.1, "20.0 ms"},   {"Size", "%", 50, 200, 0.1, "100.0 %"},
-                        {"Decay", "s", 0.2, 20, 0.01, "2.00 s"},       {"Low Decay", "%", 25, 200, 0.1, "120.0 %"},
-                        {"High Decay", "%", 25, 200, 0.1, "60.0 %"},   {"Motion", "%", 0, 100, 0.1, "25.0 %"},
-                        {"Width", "%", 0, 200, 0.1, "100.0 %"},        {"Mix", "%", 0, 100, 0.1, "25.0 %"}};
+    const Row rows[] = {{"Pre-delay", "ms", 0, 200, 0.1, "20.0 ms"}, {"Size", "%", 50, 200, 0.1, "100.0 %"},
+                        {"Decay", "s", 0.2, 20, 0.01, "2.00 s"},     {"Low Decay", "%", 25, 200, 0.1, "120.0 %"},
+                        {"High Decay", "%", 25, 200, 0.1, "60.0 %"}, {"Motion", "%", 0, 100, 0.1, "25.0 %"},
+                        {"Width", "%", 0, 200, 0.1, "100.0 %"},      {"Mix", "%", 0, 100, 0.1, "25.0 %"}};
     for (int i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(i);
         const iplug::IParam& p = *fresh.GetParam(i);
@@ -71,7 +73,8 @@ TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
     EXPECT_STREQ(plug.kProgramListName, "Factory Presets");
     const std::vector<std::string> names{"Corvale", "Short Room", "Studio", "Chamber", "Hall", "Long and Dark"};
     ASSERT_EQ(plug.NPresets(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(plug.GetPresetName(i), names[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(plug.GetPresetName(i), names[static_cast<std::size_t>(i)]);
     EXPECT_EQ(plug.DisplayTextForValue(iplug::kBypassParamId, 1.0), "on");
     EXPECT_EQ(plug.DisplayTextForValue(kDecay, 0.5), "2.00");
     EXPECT_EQ(plug.getTailSamples(), 48000u * 120u);

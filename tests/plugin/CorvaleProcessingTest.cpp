@@ -50,7 +50,7 @@ int framesToFullBypass(CorvaleTestHost& host) {
     return frames;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CorvaleBypass, RampLengthsFollowTheSampleRate) {
     struct Case {
@@ -102,9 +102,11 @@ TEST(CorvaleBypass, FullBypassPassesTheInputBitForBitAndTurnsAroundWithoutAJump)
     Buffers bad = signal(2, 4);
     bad[0][0] = bad[1][0] = std::numeric_limits<double>::quiet_NaN();
     Buffers badOut = silence(2, 4);
-    for (int i = 0; i < 500; ++i) host.process(bad, badOut, 4);
+    for (int i = 0; i < 500; ++i)
+        host.process(bad, badOut, 4);
     for (const auto& channel : badOut)
-        for (double v : channel) EXPECT_TRUE(std::isfinite(v));
+        for (double v : channel)
+            EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(CorvaleBypass, ActivationWhileBypassedStartsDry) {
@@ -189,7 +191,8 @@ TEST(CorvaleProcessing, TailAndPreparationFollowTheRate) {
         Buffers out = silence(2, 16);
         host.process(in, out, 16);
         for (const auto& channel : out)
-            for (double v : channel) EXPECT_TRUE(std::isfinite(v));
+            for (double v : channel)
+                EXPECT_TRUE(std::isfinite(v));
     }
 
     CorvaleTestHost host(44100);
@@ -215,7 +218,8 @@ TEST(CorvaleProcessing, InPlaceBuffersGiveTheSameOutput) {
 
         // In place: the outputs are the input buffers (plus one more for 1-2).
         Buffers shared = signal(nIn, n);
-        if (nIn == 1) shared.push_back(std::vector<double>(n, 7.0));
+        if (nIn == 1)
+            shared.push_back(std::vector<double>(n, 7.0));
         double* inList[2] = {shared[0].data(), nIn == 2 ? shared[1].data() : nullptr};
         double* outList[2] = {shared[0].data(), shared[1].data()};
         iplug::ProcessData data;
@@ -228,10 +232,12 @@ TEST(CorvaleProcessing, InPlaceBuffersGiveTheSameOutput) {
 
         std::vector<std::vector<float>> in32(static_cast<std::size_t>(nIn)), out32(2, std::vector<float>(n));
         for (int c = 0; c < nIn; ++c)
-            for (int i = 0; i < n; ++i) in32[c].push_back(static_cast<float>(in[c][i]));
+            for (int i = 0; i < n; ++i)
+                in32[c].push_back(static_cast<float>(in[c][i]));
         std::vector<std::vector<float>> shared32 = in32;
         separate32.process32(in32, out32, n);
-        if (nIn == 1) shared32.push_back(std::vector<float>(n, 7.0f));
+        if (nIn == 1)
+            shared32.push_back(std::vector<float>(n, 7.0f));
         float* inList32[2] = {shared32[0].data(), nIn == 2 ? shared32[1].data() : nullptr};
         float* outList32[2] = {shared32[0].data(), shared32[1].data()};
         data.use64Bit = false;
@@ -254,7 +260,7 @@ TEST(CorvaleProcessing, LeavesTheCallersControlWordAlone) {
             _mm_setcsr(mxcsr);
             host.process(in, out, frames);
             EXPECT_EQ(_mm_getcsr(), mxcsr);
-            host.process32(in32, out32, frames); // the flush spans the float conversions
+            host.process32(in32, out32, frames);  // the flush spans the float conversions
             EXPECT_EQ(_mm_getcsr(), mxcsr);
         }
     }
@@ -269,7 +275,8 @@ TEST(CorvaleProcessing, LongSinglePrecisionBlocksAreProcessedInChunksWithoutAllo
     std::vector<std::vector<float>> in(2, std::vector<float>(n)), outLong(2, std::vector<float>(n)),
         outShort(2, std::vector<float>(n));
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < n; ++i) in[c][i] = static_cast<float>(std::sin(0.01 * i * (c + 1)));
+        for (int i = 0; i < n; ++i)
+            in[c][i] = static_cast<float>(std::sin(0.01 * i * (c + 1)));
 
     {
         tarnwick::test::AllocationCounter allocations;
@@ -279,9 +286,11 @@ TEST(CorvaleProcessing, LongSinglePrecisionBlocksAreProcessedInChunksWithoutAllo
     for (int start = 0; start < n; start += maxBlock) {
         const int len = std::min(maxBlock, n - start);
         std::vector<std::vector<float>> inPart(2), outPart(2, std::vector<float>(len));
-        for (int c = 0; c < 2; ++c) inPart[c].assign(in[c].begin() + start, in[c].begin() + start + len);
+        for (int c = 0; c < 2; ++c)
+            inPart[c].assign(in[c].begin() + start, in[c].begin() + start + len);
         shortBlocks.process32(inPart, outPart, len);
-        for (int c = 0; c < 2; ++c) std::copy(outPart[c].begin(), outPart[c].end(), outShort[c].begin() + start);
+        for (int c = 0; c < 2; ++c)
+            std::copy(outPart[c].begin(), outPart[c].end(), outShort[c].begin() + start);
     }
     EXPECT_EQ(outLong, outShort);
 }
@@ -301,12 +310,14 @@ TEST(CorvaleProcessing, NoAllocationUnderRandomAutomationAndABypassRamp) {
         for (std::size_t p = 0; p < points.size(); ++p) {
             const std::uint64_t bits = rng();
             // Raw bits give NaN, infinities and huge values as well as 0..1.
-            const double value = (bits & 3) == 0 ? std::bit_cast<double>(rng()) : tarnwick::test::uniformFromBits(rng, 0.0, 1.0);
+            const double value =
+                (bits & 3) == 0 ? std::bit_cast<double>(rng()) : tarnwick::test::uniformFromBits(rng, 0.0, 1.0);
             points[p] = {ids[(bits >> 8) % std::size(ids)], static_cast<std::int32_t>(p * 5), value};
         }
         host.process(in, out, 128, points);
         for (const auto& channel : out)
-            for (double v : channel) ASSERT_TRUE(std::isfinite(v));
+            for (double v : channel)
+                ASSERT_TRUE(std::isfinite(v));
     }
     EXPECT_EQ(allocations.allocations(), 0u);
 }

@@ -19,20 +19,19 @@ namespace {
 constexpr std::array<double, 8> kDefaults{20, 100, 2, 120, 60, 25, 100, 25};
 constexpr std::array<double, 8> kOtherValues{33.3, 75.5, 4.56, 80.1, 150.2, 12.3, 42.4, 66.6};
 
-} // namespace
+}  // namespace
 
 TEST(CorvaleState, FreshInstanceSavesTheGoldenBytes) {
     CorvaleTestHost host;
-    const std::vector<std::uint8_t> golden{
-        0, 0, 0, 0, 0, 0, 0x34, 0x40,  // 20
-        0, 0, 0, 0, 0, 0, 0x59, 0x40,  // 100
-        0, 0, 0, 0, 0, 0, 0x00, 0x40,  // 2
-        0, 0, 0, 0, 0, 0, 0x5E, 0x40,  // 120
-        0, 0, 0, 0, 0, 0, 0x4E, 0x40,  // 60
-        0, 0, 0, 0, 0, 0, 0x39, 0x40,  // 25
-        0, 0, 0, 0, 0, 0, 0x59, 0x40,  // 100
-        0, 0, 0, 0, 0, 0, 0x39, 0x40,  // 25
-        0, 0, 0, 0};                   // not bypassed
+    const std::vector<std::uint8_t> golden{0, 0, 0, 0, 0, 0, 0x34, 0x40,  // 20
+                                           0, 0, 0, 0, 0, 0, 0x59, 0x40,  // 100
+                                           0, 0, 0, 0, 0, 0, 0x00, 0x40,  // 2
+                                           0, 0, 0, 0, 0, 0, 0x5E, 0x40,  // 120
+                                           0, 0, 0, 0, 0, 0, 0x4E, 0x40,  // 60
+                                           0, 0, 0, 0, 0, 0, 0x39, 0x40,  // 25
+                                           0, 0, 0, 0, 0, 0, 0x59, 0x40,  // 100
+                                           0, 0, 0, 0, 0, 0, 0x39, 0x40,  // 25
+                                           0, 0, 0, 0};                   // not bypassed
     EXPECT_EQ(host.saveState(), golden);
     EXPECT_EQ(host.saveState(), makeState(kDefaults, 0));
 }
@@ -41,7 +40,8 @@ TEST(CorvaleState, RoundTripRestoresEveryValueBitForBit) {
     CorvaleTestHost source;
     // Values that are not on any step, from automation and from a restore.
     std::vector<iplug::ParamChangePoint> points;
-    for (std::uint32_t i = 0; i < 8; ++i) points.push_back({i, 3, 0.123456789 + 0.1 * i});
+    for (std::uint32_t i = 0; i < 8; ++i)
+        points.push_back({i, 3, 0.123456789 + 0.1 * i});
     source.sendChanges(points);
     source.setBypass(true);
     const std::vector<std::uint8_t> saved = source.saveState();
@@ -60,8 +60,8 @@ TEST(CorvaleState, RoundTripRestoresEveryValueBitForBit) {
 TEST(CorvaleState, OutOfRangeFiniteValuesAreClampedNotRefused) {
     CorvaleTestHost host;
     std::array<double, 8> values = kDefaults;
-    values[1] = 1000.0;   // Size
-    values[0] = -50.0;    // Pre-delay
+    values[1] = 1000.0;  // Size
+    values[0] = -50.0;   // Pre-delay
     ASSERT_TRUE(host.restoreState(makeState(values, 0)));
     EXPECT_EQ(host.plug().GetParam(1)->Value(), 200.0);
     EXPECT_EQ(host.plug().GetPublishedParameters().size, 200.0);
@@ -112,7 +112,7 @@ std::vector<BadState> badStates() {
     };
 }
 
-} // namespace
+}  // namespace
 
 TEST(CorvaleState, BadStatesAreRefusedAndChangeNothing) {
     for (const BadState& bad : badStates()) {

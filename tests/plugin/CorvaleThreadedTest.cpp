@@ -26,13 +26,13 @@ TEST(ThreadedCorvale, AutomationAndStateRestoreWhileProcessing) {
         int block = 0;
         while (!done.load()) {
             const double x = (block % 100) / 100.0;
-            const std::vector<iplug::ParamChangePoint> points{
-                {static_cast<std::uint32_t>(block % 8), 0, x},
-                {iplug::kBypassParamId, 10, (block / 50) % 2 ? 1.0 : 0.0},
-                {iplug::kPresetParamId, 20, x}};
+            const std::vector<iplug::ParamChangePoint> points{{static_cast<std::uint32_t>(block % 8), 0, x},
+                                                              {iplug::kBypassParamId, 10, (block / 50) % 2 ? 1.0 : 0.0},
+                                                              {iplug::kPresetParamId, 20, x}};
             host.process(in, out, 64, points);
             for (const auto& channel : out)
-                for (double v : channel) ASSERT_TRUE(std::isfinite(v));
+                for (double v : channel)
+                    ASSERT_TRUE(std::isfinite(v));
             ++block;
             blocks.store(block);
         }

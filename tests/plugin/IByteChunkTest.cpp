@@ -31,7 +31,7 @@ TEST(IByteChunk, RefusesReadsPastTheEndAndBadArguments) {
     IByteChunk chunk;
     chunk.Put(1.0);
     double d = 7.0;
-    EXPECT_EQ(chunk.Get(&d, 1), -1);   // 7 bytes left
+    EXPECT_EQ(chunk.Get(&d, 1), -1);  // 7 bytes left
     EXPECT_EQ(chunk.Get(&d, -1), -1);
     EXPECT_EQ(chunk.Get(&d, 8), -1);
     EXPECT_EQ(d, 7.0);

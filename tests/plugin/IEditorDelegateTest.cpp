@@ -36,7 +36,7 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(IEditorDelegate, UiEditsSetTheParameterAndNotifyWithTheirSource) {
     RecordingPlugin plug;

@@ -22,7 +22,7 @@ void initDecay(IParam& p) {
     p.InitDouble("Decay", 2.0, 0.2, 20.0, 0.01, "s", 0, "", IParam::EShape::kExponential, IParam::kUnitSeconds);
 }
 
-} // namespace
+}  // namespace
 
 TEST(IParam, ShapesMapBothWays) {
     IParam linear;
@@ -91,7 +91,8 @@ TEST(IParam, DisplayUsesTheStepsDecimalsWhateverTheLocale) {
     check();
     const char* saved = std::setlocale(LC_ALL, nullptr);
     const std::string savedLocale = saved ? saved : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "de_DE.UTF-8 not installed";
     check();
     std::setlocale(LC_ALL, savedLocale.c_str());
 }

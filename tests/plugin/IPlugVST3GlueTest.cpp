@@ -11,14 +11,16 @@ namespace {
 // pass-through shows as the input instead.
 class ConstantPlugin : public iplug::IPlugVST3 {
 public:
-    explicit ConstantPlugin(bool handlesBypass) : iplug::IPlugVST3(iplug::InstanceInfo{}, config()), mHandles(handlesBypass) {
+    explicit ConstantPlugin(bool handlesBypass)
+        : iplug::IPlugVST3(iplug::InstanceInfo{}, config()), mHandles(handlesBypass) {
         GetParam(0)->InitDouble("Gain", 1.0, 0.0, 2.0, 0.01);
     }
     bool HandlesHostBypassInternally() const override { return mHandles; }
     void OnHostBypassChanged(bool bypassed) override { announced.push_back(bypassed); }
     void ProcessBlock(double** /*inputs*/, double** outputs, int nFrames) override {
         for (int c = 0; c < NChannelsConnected(iplug::kOutput); ++c)
-            for (int i = 0; i < nFrames; ++i) outputs[c][i] = 0.5;
+            for (int i = 0; i < nFrames; ++i)
+                outputs[c][i] = 0.5;
     }
     std::vector<bool> announced;
 
@@ -47,7 +49,7 @@ double runBlock(ConstantPlugin& plug, double bypassValue) {
     return r[3];
 }
 
-} // namespace
+}  // namespace
 
 TEST(IPlugVST3Glue, HostBypassIsPassThroughUnlessThePlugInHandlesIt) {
     ConstantPlugin framework(false);

@@ -35,8 +35,8 @@ inline std::vector<double> bandPass(const std::vector<double>& x, double sampleR
 // channels): Schroeder's backward-integrated energy decay curve, a least-squares
 // line through it between startDb and endDb below its start, extrapolated to 60 dB
 // (ISO 3382: T30 uses -5 to -35 dB).
-inline std::optional<double> rt60Seconds(const std::vector<double>& energy, double sampleRate,
-                                         double startDb = -5.0, double endDb = -35.0) {
+inline std::optional<double> rt60Seconds(const std::vector<double>& energy, double sampleRate, double startDb = -5.0,
+                                         double endDb = -35.0) {
     std::vector<double> decayCurve(energy.size() + 1, 0.0);
     for (std::size_t n = energy.size(); n-- > 0;)
         decayCurve[n] = decayCurve[n + 1] + energy[n];
@@ -74,4 +74,4 @@ inline double correlation(const std::vector<double>& a, const std::vector<double
     return ab / std::sqrt(aa * bb);
 }
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test

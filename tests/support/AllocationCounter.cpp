@@ -55,7 +55,7 @@ void release(void* p) noexcept {
     std::free(p);
 }
 
-} // namespace
+}  // namespace
 
 namespace tarnwick::test {
 
@@ -78,23 +78,39 @@ AllocationFailure::~AllocationFailure() { allocationsUntilFailure = kNoFailure; 
 
 bool AllocationFailure::triggered() const { return failureTriggered; }
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new(std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return allocateAligned(size, a); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    try { return allocateAligned(size, a); } catch (...) { return nullptr; }
+    try {
+        return allocateAligned(size, a);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    try { return allocateAligned(size, a); } catch (...) { return nullptr; }
+    try {
+        return allocateAligned(size, a);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void operator delete(void* p) noexcept { release(p); }

@@ -42,4 +42,4 @@ public:
     bool triggered() const;
 };
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test

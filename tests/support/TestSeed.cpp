@@ -23,4 +23,4 @@ double uniformFromBits(std::mt19937_64& rng, double lo, double hi) {
     return lo + (hi - lo) * unit;
 }
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test

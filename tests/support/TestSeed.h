@@ -14,4 +14,4 @@ std::uint64_t testSeed();
 // gives different sequences in different standard libraries.
 double uniformFromBits(std::mt19937_64& rng, double lo, double hi);
 
-} // namespace tarnwick::test
+}  // namespace tarnwick::test

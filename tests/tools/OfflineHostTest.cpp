@@ -28,7 +28,8 @@ struct WavFile {
 WavFile ReadWav(const std::string& path) {
     WavFile wav;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &wav.info);
-    if (file == nullptr) return wav;
+    if (file == nullptr)
+        return wav;
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
     wav.opened = true;
     char log[8192] = {};
@@ -68,7 +69,7 @@ protected:
     // The demo signal through the bundle into `out`, with a short tail.
     static ToolRun Render(const std::string& out, std::vector<std::string> extra) {
         std::vector<std::string> argv = {OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--in", Dry(), "--out", out,
-                                         "--tail", "0.1"};
+                                         "--tail",     "0.1"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return RunTool(argv);
     }
@@ -178,13 +179,15 @@ TEST_F(OfflineHost, WritesFloatWavFilesLibsndfileReadsWithoutComplaint) {
 }
 
 TEST_F(OfflineHost, SoxReadsTheWavFilesWithoutWarning) {
-    if (!OnPath("soxi")) GTEST_SKIP() << "soxi is not installed (scripts/install-deps.sh test installs sox)";
+    if (!OnPath("soxi"))
+        GTEST_SKIP() << "soxi is not installed (scripts/install-deps.sh test installs sox)";
     const std::string wet32 = Path("sox-32.wav"), wet64 = Path("sox-64.wav");
     ASSERT_EQ(Render(wet32, {"--bits", "32", "--layout", "1-1"}).exitCode, 0);
     ASSERT_EQ(Render(wet64, {"--bits", "64"}).exitCode, 0);
     const struct {
         std::string path, encoding;
-    } files[] = {{Dry(), "32-bit Floating Point PCM"}, {wet32, "32-bit Floating Point PCM"},
+    } files[] = {{Dry(), "32-bit Floating Point PCM"},
+                 {wet32, "32-bit Floating Point PCM"},
                  {wet64, "64-bit Floating Point PCM"}};
     for (const auto& file : files) {
         const ToolRun run = RunTool({"soxi", file.path});

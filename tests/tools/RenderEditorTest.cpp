@@ -27,10 +27,12 @@ std::vector<char> ReadBytes(const std::string& path) {
 
 // Width and height from a PNG's header chunk; 0 x 0 when it is no PNG.
 std::pair<std::uint32_t, std::uint32_t> PngSize(const std::vector<char>& png) {
-    if (png.size() < 24 || std::string(png.data() + 12, 4) != "IHDR") return {0, 0};
+    if (png.size() < 24 || std::string(png.data() + 12, 4) != "IHDR")
+        return {0, 0};
     const auto at = [&](std::size_t i) {
         std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | std::uint8_t(png[i + k]);
+        for (std::size_t k = 0; k < 4; ++k)
+            v = (v << 8) | std::uint8_t(png[i + k]);
         return v;
     };
     return {at(16), at(20)};
@@ -81,9 +83,12 @@ TEST(RenderEditor, RefusesAFolderWithoutTheArt) {
     bool skipped = false;
     for (const auto& entry : fs::directory_iterator(kResources)) {
         const bool image = entry.path().extension() == ".png";
-        if (!image) fs::copy(entry.path(), fontsOnly);
-        if (image && !skipped) skipped = true;
-        else fs::copy(entry.path(), oneShort);
+        if (!image)
+            fs::copy(entry.path(), fontsOnly);
+        if (image && !skipped)
+            skipped = true;
+        else
+            fs::copy(entry.path(), oneShort);
     }
     ASSERT_TRUE(skipped) << "no image in " << kResources;
 

@@ -68,4 +68,4 @@ TEST(AbiLayout, VtableSlotsFollowTheBinaryInterface) {
     EXPECT_EQ(slotOf(&Linux::ITimerHandler::onTimer), 3);
 }
 
-} // namespace
+}  // namespace

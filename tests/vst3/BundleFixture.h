@@ -34,7 +34,7 @@ constexpr std::array<double, 8> kHall = {30, 150, 3.6, 115, 55, 30, 115, 25};
 // The 68-byte component state: eight little-endian doubles, then an int32 flag.
 inline std::vector<uint8> encodeState(const std::array<double, 8>& values, uint32 flag) {
     std::vector<uint8> bytes(68);
-    std::memcpy(bytes.data(), values.data(), 64); // x86-64 is little-endian
+    std::memcpy(bytes.data(), values.data(), 64);  // x86-64 is little-endian
     std::memcpy(bytes.data() + 64, &flag, 4);
     return bytes;
 }
@@ -74,4 +74,4 @@ protected:
     vst3host::HostApplication host{u"Corvale test host"};
 };
 
-} // namespace vst3test
+}  // namespace vst3test

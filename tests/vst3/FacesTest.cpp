@@ -36,9 +36,8 @@ TEST_F(Faces, EveryFaceAnswersAndResolvesToOneObject) {
         EXPECT_EQ(p, plug->processor);
         EXPECT_EQ(e, plug->controller);
         EXPECT_EQ(u, plug->unitInfo);
-        for (FUnknown* got : {static_cast<FUnknown*>(unknown), static_cast<FUnknown*>(base),
-                              static_cast<FUnknown*>(c), static_cast<FUnknown*>(p), static_cast<FUnknown*>(e),
-                              static_cast<FUnknown*>(u)})
+        for (FUnknown* got : {static_cast<FUnknown*>(unknown), static_cast<FUnknown*>(base), static_cast<FUnknown*>(c),
+                              static_cast<FUnknown*>(p), static_cast<FUnknown*>(e), static_cast<FUnknown*>(u)})
             if (got != nullptr)
                 got->release();
     }
@@ -109,7 +108,7 @@ TEST_F(Faces, AnyReleaseOrder) {
 
 // Ardour calls initialize once per face, and terminate more than once.
 TEST_F(Faces, InitializeAndTerminateTwice) {
-    auto plug = makeInstance(); // initialize as component and as controller
+    auto plug = makeInstance();  // initialize as component and as controller
     EXPECT_EQ(plug->component->initialize(&host), kResultOk);
     EXPECT_EQ(plug->controller->getParameterCount(), 10) << "a second initialize must not add parameters";
     EXPECT_LE(host.nameQueries, 1);
@@ -210,7 +209,7 @@ TEST_F(Faces, FactoryPresetsAsAProgramList) {
 struct LayoutCase {
     std::vector<SpeakerArrangement> inputs, outputs;
     bool accepted;
-    int32 inChannels, outChannels; // bus infos afterwards, when accepted
+    int32 inChannels, outChannels;  // bus infos afterwards, when accepted
 };
 
 class BusArrangements : public BundleTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -219,8 +218,8 @@ TEST_P(BusArrangements, AcceptedByChannelCountOrRefused) {
     const LayoutCase c = GetParam();
     auto plug = makeInstance();
     auto in = c.inputs, out = c.outputs;
-    const tresult result = plug->processor->setBusArrangements(in.data(), static_cast<int32>(in.size()),
-                                                               out.data(), static_cast<int32>(out.size()));
+    const tresult result = plug->processor->setBusArrangements(in.data(), static_cast<int32>(in.size()), out.data(),
+                                                               static_cast<int32>(out.size()));
     EXPECT_EQ(result == kResultOk, c.accepted);
     const int32 expectIn = c.accepted ? c.inChannels : 2;
     const int32 expectOut = c.accepted ? c.outChannels : 2;
@@ -239,17 +238,15 @@ TEST_P(BusArrangements, AcceptedByChannelCountOrRefused) {
 }
 
 constexpr SpeakerArrangement kM = SpeakerArr::kMono, kL = SpeakerArr::kSpeakerL, kS = SpeakerArr::kStereo;
-INSTANTIATE_TEST_SUITE_P(Table, BusArrangements, ::testing::Values(
-    LayoutCase{{kS}, {kS}, true, 2, 2},
-    LayoutCase{{kM}, {kM}, true, 1, 1},
-    LayoutCase{{kL}, {kL}, true, 1, 1},      // Ardour's mono
-    LayoutCase{{kM}, {kS}, true, 1, 2},
-    LayoutCase{{kL}, {kS}, true, 1, 2},
-    LayoutCase{{kS}, {kM}, false, 0, 0},     // 2-1 is not a layout of ours
-    LayoutCase{{0x7}, {0x7}, false, 0, 0},   // three channels
-    LayoutCase{{0}, {kS}, false, 0, 0},      // no input channels
-    LayoutCase{{kS, kS}, {kS}, false, 0, 0}, // a second input bus
-    LayoutCase{{}, {}, false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, BusArrangements,
+                         ::testing::Values(LayoutCase{{kS}, {kS}, true, 2, 2}, LayoutCase{{kM}, {kM}, true, 1, 1},
+                                           LayoutCase{{kL}, {kL}, true, 1, 1},  // Ardour's mono
+                                           LayoutCase{{kM}, {kS}, true, 1, 2}, LayoutCase{{kL}, {kS}, true, 1, 2},
+                                           LayoutCase{{kS}, {kM}, false, 0, 0},      // 2-1 is not a layout of ours
+                                           LayoutCase{{0x7}, {0x7}, false, 0, 0},    // three channels
+                                           LayoutCase{{0}, {kS}, false, 0, 0},       // no input channels
+                                           LayoutCase{{kS, kS}, {kS}, false, 0, 0},  // a second input bus
+                                           LayoutCase{{}, {}, false, 0, 0}));
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

@@ -118,7 +118,7 @@ TEST_F(Factory, CreateInstanceRefusesWithoutLeaking) {
     IConnectionPoint_iid.toTUID(unknownIid);
     std::memcpy(wrongClass, classId(), 16);
     wrongClass[15] ^= 1;
-    { // warm up one-time statics before counting
+    {  // warm up one-time statics before counting
         vst3host::Instance warm(factory(), classId(), host);
     }
     struct Case {
@@ -126,8 +126,8 @@ TEST_F(Factory, CreateInstanceRefusesWithoutLeaking) {
         const char8* cid;
         const char8* iid;
     };
-    for (const Case& c : {Case{"wrong class id", wrongClass, componentIid},
-                          Case{"unknown interface id", classId(), unknownIid}}) {
+    for (const Case& c :
+         {Case{"wrong class id", wrongClass, componentIid}, Case{"unknown interface id", classId(), unknownIid}}) {
         SCOPED_TRACE(c.what);
         void* object = reinterpret_cast<void*>(0x1);
         AllocationCounter counter;
@@ -147,7 +147,7 @@ TEST_F(Factory, CreateInstanceRefusesWithoutLeaking) {
 TEST_F(Factory, ConstructorThatThrowsLeavesNothingBehind) {
     TUID componentIid;
     IComponent::iid.toTUID(componentIid);
-    { // warm up one-time statics before counting
+    {  // warm up one-time statics before counting
         vst3host::Instance warm(factory(), classId(), host);
     }
     bool succeeded = false;
@@ -183,7 +183,7 @@ TEST_F(Factory, ConstructorThatThrowsLeavesNothingBehind) {
     EXPECT_TRUE(succeeded);
     EXPECT_GT(failures, 1u) << "the constructor itself allocates, so more than the object's storage can fail";
 
-    auto plug = makeInstance(); // the creation lock was released every time
+    auto plug = makeInstance();  // the creation lock was released every time
     plug->start(48000, 64, kSample32, 2, 2);
     std::vector<float> in(64, 0.25f), outL(64), outR(64);
     float* ins[] = {in.data(), in.data()};
@@ -191,5 +191,5 @@ TEST_F(Factory, ConstructorThatThrowsLeavesNothingBehind) {
     EXPECT_EQ(plug->process32(ins, 2, outs, 2, 64), kResultOk);
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

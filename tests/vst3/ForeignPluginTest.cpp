@@ -152,4 +152,4 @@ TEST(ForeignPlugin, ZamDelayThroughOurDeclarations) {
     component->release();
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,8 @@ protected:
         // Like hosts do: re-read every value when told.
         plug->handler.onRestart = [this](int32) {
             reread.clear();
-            for (ParamID id = 0; id < 8; ++id) reread.push_back(plug->controller->getParamNormalized(id));
+            for (ParamID id = 0; id < 8; ++id)
+                reread.push_back(plug->controller->getParamNormalized(id));
         };
     }
     void TearDown() override { plug.reset(); }
@@ -81,11 +82,13 @@ TEST_F(HostNotice, WithoutARunLoopTheNextReadingCallOnTheUIThreadTellsTheHost) {
     using Read = std::function<void(vst3host::Instance&)>;
     const std::vector<std::pair<const char*, Read>> reads = {
         {"getParamNormalized", [](vst3host::Instance& p) { p.controller->getParamNormalized(0); }},
-        {"getParamStringByValue", [](vst3host::Instance& p) {
+        {"getParamStringByValue",
+         [](vst3host::Instance& p) {
              String128 text{};
              p.controller->getParamStringByValue(2, 0.5, text);
          }},
-        {"getState", [](vst3host::Instance& p) {
+        {"getState",
+         [](vst3host::Instance& p) {
              vst3host::MemoryStream stream;
              p.component->getState(&stream);
          }},
@@ -114,5 +117,5 @@ TEST_F(HostNotice, HostEditsAndStateRestoresAreNotTold) {
     EXPECT_EQ(restarts(), 0);
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

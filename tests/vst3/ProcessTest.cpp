@@ -110,8 +110,7 @@ TEST_P(RenderLayouts, InPlaceBuffersGiveTheSameOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RenderLayouts,
-                         ::testing::Values(LayoutCase{1, 1}, LayoutCase{1, 2}, LayoutCase{2, 2}));
+INSTANTIATE_TEST_SUITE_P(Table, RenderLayouts, ::testing::Values(LayoutCase{1, 1}, LayoutCase{1, 2}, LayoutCase{2, 2}));
 
 // Blocks longer than the prepared maximum must neither overrun nor allocate,
 // and the output must not depend on how the host cuts the blocks.
@@ -137,7 +136,7 @@ TEST_F(Render, ThirtyTwoBitTailEndsWithoutSubnormals) {
     ASSERT_EQ(plug->controller->setParamNormalized(2, plug->controller->plainParamToNormalized(2, 0.2)), kResultOk);
     std::vector<float> l(256), r(256);
     float* io[] = {l.data(), r.data()};
-    l[0] = r[0] = 1.0f; // one impulse, then 20 s of silence
+    l[0] = r[0] = 1.0f;  // one impulse, then 20 s of silence
     int subnormal = 0, nonZero = 0;
     for (int block = 0; block < 20 * 48000 / 256; ++block) {
         ASSERT_EQ(plug->process32(io, 2, io, 2, 256), kResultOk);
@@ -162,8 +161,8 @@ TEST_F(Render, ThirtyTwoBitOutputStaysFiniteNearTheFloatMaximum) {
         double bypass;
         float input;
     };
-    for (const Case& c : {Case{"reverb", 0.0, FLT_MAX}, Case{"reverb, negative", 0.0, -FLT_MAX},
-                          Case{"bypassed", 1.0, FLT_MAX}}) {
+    for (const Case& c :
+         {Case{"reverb", 0.0, FLT_MAX}, Case{"reverb, negative", 0.0, -FLT_MAX}, Case{"bypassed", 1.0, FLT_MAX}}) {
         SCOPED_TRACE(c.what);
         auto plug = makeInstance();
         plug->start(kRate, 256, kSample32, 2, 2);
@@ -176,7 +175,8 @@ TEST_F(Render, ThirtyTwoBitOutputStaysFiniteNearTheFloatMaximum) {
             std::fill(r.begin(), r.end(), c.input);
             ASSERT_EQ(plug->process32(io, 2, io, 2, 256), kResultOk);
             for (const float* channel : io)
-                for (int i = 0; i < 256; ++i) infinite += !std::isfinite(channel[i]);
+                for (int i = 0; i < 256; ++i)
+                    infinite += !std::isfinite(channel[i]);
         }
         EXPECT_EQ(infinite, 0);
     }
@@ -187,7 +187,7 @@ TEST_F(Render, ParameterOnlyCall) {
     auto plug = makeInstance();
     plug->start(kRate, 256, kSample32, 2, 2);
     vst3host::ParameterChanges changes;
-    changes.add(7, 0, 1.0); // Mix 100 %
+    changes.add(7, 0, 1.0);  // Mix 100 %
     ProcessData data{};
     data.symbolicSampleSize = kSample32;
     data.numSamples = 0;
@@ -198,5 +198,5 @@ TEST_F(Render, ParameterOnlyCall) {
     EXPECT_EQ(state->values[7], 100.0) << "automation in process reaches the parameter";
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

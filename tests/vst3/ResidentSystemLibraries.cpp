@@ -13,4 +13,4 @@ const bool pixmanResident = [] {
     return dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE) != nullptr;
 }();
 
-} // namespace
+}  // namespace

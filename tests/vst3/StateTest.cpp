@@ -48,7 +48,7 @@ std::vector<BadState> badStates() {
 
 TEST_F(State, BadStatesAreRefusedAndChangeNothing) {
     auto plug = makeInstance();
-    ASSERT_EQ(plug->controller->setParamNormalized(6, 0.75), kResultOk); // Width 150 %: not the default
+    ASSERT_EQ(plug->controller->setParamNormalized(6, 0.75), kResultOk);  // Width 150 %: not the default
     const auto before = componentState(plug->component);
     const double widthBefore = plug->controller->getParamNormalized(6);
     for (const BadState& c : badStates()) {
@@ -154,7 +154,7 @@ TEST_F(State, RoundTripThroughAWindowedStreamInPieces) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{68}}) {
         SCOPED_TRACE(piece);
         auto target = makeInstance();
-        std::vector<uint8> chunk(48, 0xAB); // the host's header, before the window
+        std::vector<uint8> chunk(48, 0xAB);  // the host's header, before the window
         chunk.insert(chunk.end(), payload.begin(), payload.end());
         vst3host::MemoryStream window(chunk, 48);
         window.maxChunk = piece;
@@ -162,8 +162,7 @@ TEST_F(State, RoundTripThroughAWindowedStreamInPieces) {
         EXPECT_EQ(componentState(target->component), payload);
         EXPECT_EQ(target->controller->getParamNormalized(kBypassId), 1.0) << "host-facing Bypass follows";
         for (ParamID id = 0; id < 8; ++id)
-            EXPECT_NEAR(target->controller->getParamNormalized(id),
-                        source->controller->getParamNormalized(id), 1e-12);
+            EXPECT_NEAR(target->controller->getParamNormalized(id), source->controller->getParamNormalized(id), 1e-12);
     }
 }
 
@@ -206,7 +205,7 @@ TEST_F(State, WritesAreJudgedByResultAndAnExplicitlyShortCount) {
                           Case{"second write short", WriteStream::kSecondWriteShort, kResultFalse, 68}}) {
         SCOPED_TRACE(c.what);
         auto plug = makeInstance();
-        ASSERT_EQ(plug->controller->setParamNormalized(6, 0.75), kResultOk); // Width 150 %
+        ASSERT_EQ(plug->controller->setParamNormalized(6, 0.75), kResultOk);  // Width 150 %
         WriteStream stream(c.fault);
         EXPECT_EQ(plug->component->getState(&stream), c.expected);
         EXPECT_EQ(stream.writes, 2) << "both parts are always written";
@@ -224,7 +223,7 @@ TEST_F(State, WritesAreJudgedByResultAndAnExplicitlyShortCount) {
 TEST_F(State, OutOfRangeValuesAreClamped) {
     auto plug = makeInstance();
     auto values = kDefaults;
-    values[1] = 1000; // Size
+    values[1] = 1000;  // Size
     vst3host::MemoryStream stream(encodeState(values, 0));
     ASSERT_EQ(plug->component->setState(&stream), kResultOk);
     EXPECT_EQ(decodeState(componentState(plug->component))->values[1], 200.0);
@@ -249,7 +248,7 @@ TEST_F(State, ControllerStateIsEmptyBothWays) {
 // the next process call must already hold it.
 TEST_F(State, HostEditIsInTheNextSavedState) {
     auto plug = makeInstance();
-    ASSERT_EQ(plug->controller->setParamNormalized(2, 1.0), kResultOk); // Decay 20 s
+    ASSERT_EQ(plug->controller->setParamNormalized(2, 1.0), kResultOk);  // Decay 20 s
     ASSERT_EQ(plug->controller->setParamNormalized(kBypassId, 1.0), kResultOk);
     const auto state = decodeState(componentState(plug->component));
     ASSERT_TRUE(state.has_value());
@@ -265,13 +264,13 @@ TEST_F(State, PresetOnTheMainThreadOnly) {
     auto plug = makeInstance();
     plug->start(48000, 256, kSample32, 2, 2);
     vst3host::ParameterChanges changes;
-    changes.add(kPresetId, 0, 1.0); // "Long and Dark", if it were applied here
+    changes.add(kPresetId, 0, 1.0);  // "Long and Dark", if it were applied here
     std::vector<float> l(256), r(256);
     float* io[] = {l.data(), r.data()};
     ASSERT_EQ(plug->process32(io, 2, io, 2, 256, &changes), kResultOk);
     EXPECT_EQ(decodeState(componentState(plug->component))->values, kDefaults);
 
-    ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, 0.8), kResultOk); // index 4: "Hall"
+    ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, 0.8), kResultOk);  // index 4: "Hall"
     EXPECT_EQ(plug->handler.restarts.load(), 0) << "no call back into the host from inside a host call";
     const auto state = decodeState(componentState(plug->component));
     ASSERT_TRUE(state.has_value());
@@ -322,5 +321,5 @@ TEST_F(State, AllocationFailuresStayInside) {
     EXPECT_EQ(plug->process32(io, 2, io, 2, 256), kResultOk);
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

@@ -30,7 +30,7 @@ TEST(ThreadedCreation, EightThreadsGetTheFactoryAndCreateInstancesAtOnce) {
         threads.emplace_back([&, t] {
             vst3host::HostApplication host(u"Corvale test host");
             start.arrive_and_wait();
-            IPluginFactory* factory = getFactory(); // the first use races too
+            IPluginFactory* factory = getFactory();  // the first use races too
             factories[static_cast<std::size_t>(t)] = factory;
             TUID iid;
             IComponent::iid.toTUID(iid);
@@ -70,5 +70,5 @@ TEST(ThreadedCreation, EightThreadsGetTheFactoryAndCreateInstancesAtOnce) {
     dlclose(handle);
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

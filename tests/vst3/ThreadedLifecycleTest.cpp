@@ -126,7 +126,7 @@ TEST_F(ThreadedLifecycle, BlocksDuringARestoreAreSilentAndTheResetAskedMeanwhile
     plug->start(48000, 256, kSample32, 2, 2);
     HostBlock block(256);
     for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk); // a reverb tail to be cut
+        ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk);  // a reverb tail to be cut
 
     HeldStream stream(encodeState(kHall, 0));
     std::atomic<tresult> restored{kNotInitialized};
@@ -140,7 +140,7 @@ TEST_F(ThreadedLifecycle, BlocksDuringARestoreAreSilentAndTheResetAskedMeanwhile
         EXPECT_TRUE(block.everyOutput(isZero));
         EXPECT_EQ(block.silenceFlags(), 0b11u);
     }
-    EXPECT_EQ(plug->processor->setProcessing(0), kResultOk); // would hang here if it waited
+    EXPECT_EQ(plug->processor->setProcessing(0), kResultOk);  // would hang here if it waited
     stream.release.count_down();
     mainThread.join();
     EXPECT_EQ(restored.load(), kResultOk);
@@ -214,7 +214,7 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
             EXPECT_EQ(plug->processor->setProcessing(0), kResultOk);
             EXPECT_EQ(plug->component->setActive(0), kResultOk);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200)); // the host's main thread does other work too
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // the host's main thread does other work too
     }
     done.store(true);
     audio.join();
@@ -231,5 +231,5 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
     EXPECT_FALSE(block.everyOutput(isZero));
 }
 
-} // namespace
-} // namespace vst3test
+}  // namespace
+}  // namespace vst3test

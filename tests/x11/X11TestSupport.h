@@ -21,11 +21,11 @@ inline constexpr const char* kRobotoRegular = "/usr/share/fonts/truetype/roboto/
 // release leaves the nearest of 1, 1.25, 1.5, 1.75 and 2 pending.
 class GripControl : public IControl {
 public:
-  GripControl() : IControl(IRECT()) {}
-  void OnResize() override;
-  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
-  void OnMouseUp(float x, float y, const IMouseMod& mod) override;
-  void Draw(IGraphics& g) override;
+    GripControl() : IControl(IRECT()) {}
+    void OnResize() override;
+    void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+    void OnMouseUp(float x, float y, const IMouseMod& mod) override;
+    void Draw(IGraphics& g) override;
 };
 
 // Two parameters 0..100 (default 25), the 720 x 464 editor with host resizing
@@ -33,18 +33,18 @@ public:
 // knob for parameter 0 at (100, 100, 260, 300) and the grip.
 class TestPlug : public IGEditorDelegate {
 public:
-  TestPlug();
-  void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
-  void SendParameterValueFromUI(int paramIdx, double normalized) override;
-  void EndInformHostOfParamChangeFromUI(int paramIdx) override;
-  int OpenGestures() const { return begins - ends; }
+    TestPlug();
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void SendParameterValueFromUI(int paramIdx, double normalized) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    int OpenGestures() const { return begins - ends; }
 
-  std::vector<std::string> hostLog;  // "begin 0", "send 0", "end 0"
-  std::function<void()> onBegin;     // what the host does when told of a gesture
-  int begins = 0, ends = 0;
+    std::vector<std::string> hostLog;  // "begin 0", "send 0", "end 0"
+    std::function<void()> onBegin;     // what the host does when told of a gesture
+    int begins = 0, ends = 0;
 };
 
 inline constexpr float kKnobCentreX = 180.f, kKnobCentreY = 170.f;  // in the knob's widget area
-inline constexpr float kValueBoxY = 292.f;                           // in its value box (284..300)
+inline constexpr float kValueBoxY = 292.f;                          // in its value box (284..300)
 
 }  // namespace x11test

@@ -10,21 +10,21 @@ namespace x11test {
 
 class XvfbSession {
 public:
-  // Starts the server; Ok() is false when Xvfb is not installed or did not start.
-  XvfbSession();
-  ~XvfbSession();
-  XvfbSession(const XvfbSession&) = delete;
-  XvfbSession& operator=(const XvfbSession&) = delete;
+    // Starts the server; Ok() is false when Xvfb is not installed or did not start.
+    XvfbSession();
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
 
-  bool Ok() const { return mPid > 0 && !mDisplay.empty(); }
-  const std::string& Display() const { return mDisplay; }
+    bool Ok() const { return mPid > 0 && !mDisplay.empty(); }
+    const std::string& Display() const { return mDisplay; }
 
-  // X protocol errors seen by any connection of this process since the start.
-  static int ErrorCount();
+    // X protocol errors seen by any connection of this process since the start.
+    static int ErrorCount();
 
 private:
-  pid_t mPid = -1;
-  std::string mDisplay;
+    pid_t mPid = -1;
+    std::string mDisplay;
 };
 
 // True when Xvfb is on the PATH.

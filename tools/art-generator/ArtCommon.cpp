@@ -21,15 +21,15 @@ cairo_font_face_t* loadFace(const std::string& path) {
         throw std::runtime_error("cannot load font " + path);
     cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
     // cairo may keep the face beyond our last use; it frees the FT_Face with it.
-    cairo_font_face_set_user_data(cairoFace, &kFaceKey, face,
-                                  [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+    cairo_font_face_set_user_data(cairoFace, &kFaceKey, face, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
     return cairoFace;
 }
 
 }  // namespace
 
 void loadFonts(const std::string& fontFolder) {
-    if (FT_Init_FreeType(&gLibrary) != 0) throw std::runtime_error("cannot start FreeType");
+    if (FT_Init_FreeType(&gLibrary) != 0)
+        throw std::runtime_error("cannot start FreeType");
     gFaces[int(Font::Light)] = loadFace(fontFolder + "/RobotoTTF/Roboto-Light.ttf");
     gFaces[int(Font::Regular)] = loadFace(fontFolder + "/RobotoTTF/Roboto-Regular.ttf");
     gFaces[int(Font::Medium)] = loadFace(fontFolder + "/RobotoTTF/Roboto-Medium.ttf");
@@ -38,12 +38,14 @@ void loadFonts(const std::string& fontFolder) {
 
 void releaseFonts() {
     for (auto*& face : gFaces) {
-        if (face) cairo_font_face_destroy(face);
+        if (face)
+            cairo_font_face_destroy(face);
         face = nullptr;
     }
     // Drop cairo's font caches, which still hold the faces, before FreeType goes.
     cairo_debug_reset_static_data();
-    if (gLibrary) FT_Done_FreeType(gLibrary);
+    if (gLibrary)
+        FT_Done_FreeType(gLibrary);
     gLibrary = nullptr;
 }
 

@@ -18,9 +18,7 @@ struct Rgb {
 // Colour from 0..255 components.
 constexpr Rgb rgb255(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
-inline void setColour(cairo_t* cr, Rgb c, double alpha = 1.0) {
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
-}
+inline void setColour(cairo_t* cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
 // The palette the editor's own drawing uses (value text, outline, accent),
 // repeated here so the art sits with it.
@@ -32,7 +30,7 @@ inline constexpr Rgb kAccent = rgb255(168, 182, 119);
 // xorshift64*: a fixed, library-independent noise source, so the art is the
 // same on every build.
 class Noise {
-  public:
+public:
     explicit Noise(std::uint64_t seed) : mState(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     // Uniform in [0, 1).
     double next() {
@@ -42,7 +40,7 @@ class Noise {
         return double((mState * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53;
     }
 
-  private:
+private:
     std::uint64_t mState;
 };
 

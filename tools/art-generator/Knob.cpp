@@ -18,11 +18,11 @@ constexpr int kRows = 11;
 constexpr int kColumns = 10;
 
 struct KnobGeometry {
-    int frameUnits;      // edge of one frame
-    double cx, cy;       // knob centre inside the frame
-    double artRadius;    // nothing is drawn farther from the centre
-    double artBottom;    // nor below this line
-    double ringRadius;   // centre line of the value ring
+    int frameUnits;     // edge of one frame
+    double cx, cy;      // knob centre inside the frame
+    double artRadius;   // nothing is drawn farther from the centre
+    double artBottom;   // nor below this line
+    double ringRadius;  // centre line of the value ring
     double ringWidth;
     double skirtRadius;  // knurled outer edge
     double capRadius;    // machined top
@@ -55,7 +55,8 @@ void drawRing(cairo_t* cr, const KnobGeometry& k, double pointerDegrees) {
     setColour(cr, rgb255(6, 7, 5));
     cairo_stroke(cr);
 
-    if (pointerDegrees <= kStartDegrees) return;
+    if (pointerDegrees <= kStartDegrees)
+        return;
     // The lit part of the ring: a soft glow under a bright core.
     for (const auto& [widthScale, alpha] : {std::pair{3.2, 0.07}, std::pair{2.0, 0.14}}) {
         cairo_new_path(cr);
@@ -78,8 +79,8 @@ void drawRing(cairo_t* cr, const KnobGeometry& k, double pointerDegrees) {
 
 // A circular edge catching the light: bright at the upper left, fading across
 // the middle, dark at the lower right.
-void strokeLitEdge(cairo_t* cr, const KnobGeometry& k, double radius, double width, double litAlpha,
-                   double middleAlpha, double darkAlpha) {
+void strokeLitEdge(cairo_t* cr, const KnobGeometry& k, double radius, double width, double litAlpha, double middleAlpha,
+                   double darkAlpha) {
     const double r = radius;
     cairo_pattern_t* edge = cairo_pattern_create_linear(k.cx - r, k.cy - r, k.cx + r, k.cy + r);
     cairo_pattern_add_color_stop_rgba(edge, 0.0, 1.0, 1.0, 0.95, litAlpha);
@@ -95,8 +96,7 @@ void strokeLitEdge(cairo_t* cr, const KnobGeometry& k, double radius, double wid
 
 void drawShadow(cairo_t* cr, const KnobGeometry& k) {
     const double sy = k.cy + k.shadowDrop;
-    cairo_pattern_t* shadow =
-        cairo_pattern_create_radial(k.cx, sy, k.skirtRadius - 5.0, k.cx, sy, k.skirtRadius + 5.5);
+    cairo_pattern_t* shadow = cairo_pattern_create_radial(k.cx, sy, k.skirtRadius - 5.0, k.cx, sy, k.skirtRadius + 5.5);
     cairo_pattern_add_color_stop_rgba(shadow, 0.0, 0.0, 0.0, 0.0, 0.75);
     cairo_pattern_add_color_stop_rgba(shadow, 0.45, 0.0, 0.0, 0.0, 0.35);
     cairo_pattern_add_color_stop_rgba(shadow, 1.0, 0.0, 0.0, 0.0, 0.0);
@@ -199,8 +199,8 @@ void drawCap(cairo_t* cr, const KnobGeometry& k) {
     }
 
     // A broad soft light from the upper left, and shade to the lower right.
-    cairo_pattern_t* light = cairo_pattern_create_radial(k.cx - r * 0.45, k.cy - r * 0.55, 0.0,
-                                                         k.cx - r * 0.2, k.cy - r * 0.25, r * 1.25);
+    cairo_pattern_t* light =
+        cairo_pattern_create_radial(k.cx - r * 0.45, k.cy - r * 0.55, 0.0, k.cx - r * 0.2, k.cy - r * 0.25, r * 1.25);
     cairo_pattern_add_color_stop_rgba(light, 0.0, 1.0, 1.0, 0.95, 0.16);
     cairo_pattern_add_color_stop_rgba(light, 0.6, 1.0, 1.0, 0.95, 0.02);
     cairo_pattern_add_color_stop_rgba(light, 1.0, 0.0, 0.0, 0.0, 0.32);

@@ -36,13 +36,8 @@ KnobArt knobArt(std::size_t paramIdx) {
     const KnobCentre centre = knobCentreInFrame(row.largeKnob);
     const iplug::igraphics::IRECT& frame = row.bitmapRect;
     const iplug::igraphics::IRECT& box = row.valueRect;
-    return {kCorvaleSpecs[paramIdx].paramName,
-            frame.MW(),
-            frame.T - 2.0,
-            frame.L + centre.x,
-            frame.T + centre.y,
-            {box.L, box.T, box.R, box.B},
-            row.largeKnob};
+    return {kCorvaleSpecs[paramIdx].paramName, frame.MW(),   frame.T - 2.0, frame.L + centre.x, frame.T + centre.y,
+            {box.L, box.T, box.R, box.B},      row.largeKnob};
 }
 
 constexpr double kHeaderBottom = 60;
@@ -68,9 +63,11 @@ void drawPlate(cairo_t* cr, cairo_surface_t* surface) {
     constexpr int streak = 48;  // pixels over which the grain is smeared
     for (int y = 0; y < h; ++y) {
         const double rowLevel = (noise.next() - 0.5) * 2.2;
-        for (double& v : white) v = noise.next() - 0.5;
+        for (double& v : white)
+            v = noise.next() - 0.5;
         double running = 0.0;
-        for (int i = 0; i < streak; ++i) running += white[std::size_t(i)];
+        for (int i = 0; i < streak; ++i)
+            running += white[std::size_t(i)];
         auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
         for (int x = 0; x < w; ++x) {
             running += white[std::size_t(x + streak)] - white[std::size_t(x)];
@@ -140,8 +137,10 @@ void drawScrew(cairo_t* cr, double x, double y) {
     const double turn = (x > 360 ? 0.35 : 0.9);
     for (int i = 0; i < 6; ++i) {
         const double a = turn + i * twoPi / 6;
-        if (i == 0) cairo_move_to(cr, x + 1.9 * std::cos(a), y + 1.9 * std::sin(a));
-        else cairo_line_to(cr, x + 1.9 * std::cos(a), y + 1.9 * std::sin(a));
+        if (i == 0)
+            cairo_move_to(cr, x + 1.9 * std::cos(a), y + 1.9 * std::sin(a));
+        else
+            cairo_line_to(cr, x + 1.9 * std::cos(a), y + 1.9 * std::sin(a));
     }
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, 0.05, 0.05, 0.045);
@@ -227,8 +226,10 @@ void drawTicks(cairo_t* cr, const KnobArt& knob) {
             cairo_move_to(cr, knob.cx + r0 * std::cos(a), knob.cy + r0 * std::sin(a) + drop);
             cairo_line_to(cr, knob.cx + outer * std::cos(a), knob.cy + outer * std::sin(a) + drop);
             cairo_set_line_width(cr, major ? 1.2 : 0.8);
-            if (shade == 0.0) cairo_set_source_rgba(cr, 0, 0, 0, alpha);
-            else setColour(cr, rgb255(196, 192, 170), major ? 0.85 : 0.45);
+            if (shade == 0.0)
+                cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+            else
+                setColour(cr, rgb255(196, 192, 170), major ? 0.85 : 0.45);
             cairo_stroke(cr);
         }
     }
@@ -290,8 +291,8 @@ void drawEdge(cairo_t* cr) {
 }  // namespace
 
 void drawPanel(const std::string& path) {
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, int(kWidthUnits * kPixelsPerUnit), int(kHeightUnits * kPixelsPerUnit));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(kWidthUnits * kPixelsPerUnit),
+                                                          int(kHeightUnits * kPixelsPerUnit));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kPixelsPerUnit, kPixelsPerUnit);
 

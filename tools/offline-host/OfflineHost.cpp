@@ -57,12 +57,11 @@ struct Options {
     bool help = false;
 };
 
-constexpr const char* kUsage =
-    "usage: corvale-offline-host --bundle B.vst3 --in dry.wav --out wet.wav"
-    " [--preset INDEX|NAME] [--param ID=PLAIN]... [--layout 1-1|1-2|2-2]"
-    " [--block FRAMES] [--bits 32|64] [--tail SECONDS]\n"
-    "       corvale-offline-host --bundle B.vst3 --list\n"
-    "       corvale-offline-host --make-demo-input dry.wav";
+constexpr const char* kUsage = "usage: corvale-offline-host --bundle B.vst3 --in dry.wav --out wet.wav"
+                               " [--preset INDEX|NAME] [--param ID=PLAIN]... [--layout 1-1|1-2|2-2]"
+                               " [--block FRAMES] [--bits 32|64] [--tail SECONDS]\n"
+                               "       corvale-offline-host --bundle B.vst3 --list\n"
+                               "       corvale-offline-host --make-demo-input dry.wav";
 
 [[noreturn]] void usage(const std::string& why) { throw std::runtime_error(why + "\n" + kUsage); }
 
@@ -119,23 +118,41 @@ Options parse(int argc, char** argv) {
             o.help = true;
             return o;
         }
-        if (arg == "--bundle") o.bundle = next();
-        else if (arg == "--in") o.in = next();
-        else if (arg == "--out") o.out = next();
-        else if (arg == "--preset") o.preset = next();
-        else if (arg == "--list") o.list = true;
-        else if (arg == "--make-demo-input") o.demoOut = next();
-        else if (arg == "--block") o.block = parseNumber<int32>(next(), "--block");
-        else if (arg == "--bits") o.bits = parseNumber<int32>(next(), "--bits");
-        else if (arg == "--tail") o.tailSeconds = parseNumber<double>(next(), "--tail");
-        else if (arg == "--param") o.params.push_back(parseParam(next()));
+        if (arg == "--bundle")
+            o.bundle = next();
+        else if (arg == "--in")
+            o.in = next();
+        else if (arg == "--out")
+            o.out = next();
+        else if (arg == "--preset")
+            o.preset = next();
+        else if (arg == "--list")
+            o.list = true;
+        else if (arg == "--make-demo-input")
+            o.demoOut = next();
+        else if (arg == "--block")
+            o.block = parseNumber<int32>(next(), "--block");
+        else if (arg == "--bits")
+            o.bits = parseNumber<int32>(next(), "--bits");
+        else if (arg == "--tail")
+            o.tailSeconds = parseNumber<double>(next(), "--tail");
+        else if (arg == "--param")
+            o.params.push_back(parseParam(next()));
         else if (arg == "--layout") {
             const std::string v = next();
-            if (v == "1-1") { o.nIn = 1; o.nOut = 1; }
-            else if (v == "1-2") { o.nIn = 1; o.nOut = 2; }
-            else if (v == "2-2") { o.nIn = 2; o.nOut = 2; }
-            else usage("--layout is one of 1-1, 1-2, 2-2");
-        } else usage("unknown option " + arg);
+            if (v == "1-1") {
+                o.nIn = 1;
+                o.nOut = 1;
+            } else if (v == "1-2") {
+                o.nIn = 1;
+                o.nOut = 2;
+            } else if (v == "2-2") {
+                o.nIn = 2;
+                o.nOut = 2;
+            } else
+                usage("--layout is one of 1-1, 1-2, 2-2");
+        } else
+            usage("unknown option " + arg);
     }
     if (o.block < 1 || o.block > 65536)
         usage("--block " + std::to_string(o.block) + ": not in 1..65536 frames");
@@ -179,7 +196,7 @@ Audio readWav(const std::string& path) {
 // part. The samples go to a file beside the target, renamed over it once
 // complete, so a failed write leaves an earlier file of that name as it was.
 constexpr std::uint64_t kWavHeaderBytes = 12 + 8 + 18 + 8 + 4 + 8;
-constexpr std::uint64_t kWavMaxBytes = 0xFFFFFFFFull + 8; // the RIFF size field counts all but 8 bytes
+constexpr std::uint64_t kWavMaxBytes = 0xFFFFFFFFull + 8;  // the RIFF size field counts all but 8 bytes
 
 std::uint64_t wavFileBytes(std::size_t frames, std::size_t channels, int bytesPerSample) {
     return kWavHeaderBytes + std::uint64_t(frames) * channels * std::uint64_t(bytesPerSample);
@@ -218,13 +235,13 @@ void writeWav(const std::string& path, const Audio& audio) {
     tag("WAVE");
     tag("fmt ");
     appendLittleEndian(bytes, std::uint32_t{18});
-    appendLittleEndian(bytes, std::uint16_t{3}); // WAVE_FORMAT_IEEE_FLOAT
+    appendLittleEndian(bytes, std::uint16_t{3});  // WAVE_FORMAT_IEEE_FLOAT
     appendLittleEndian(bytes, static_cast<std::uint16_t>(channels));
     appendLittleEndian(bytes, rate);
     appendLittleEndian(bytes, rate * frameBytes);
     appendLittleEndian(bytes, frameBytes);
     appendLittleEndian(bytes, static_cast<std::uint16_t>(8 * sizeof(Sample)));
-    appendLittleEndian(bytes, std::uint16_t{0}); // cbSize: no further format bytes
+    appendLittleEndian(bytes, std::uint16_t{0});  // cbSize: no further format bytes
     tag("fact");
     appendLittleEndian(bytes, std::uint32_t{4});
     appendLittleEndian(bytes, static_cast<std::uint32_t>(frames));
@@ -272,7 +289,7 @@ Audio makeDemoInput() {
         const auto first = static_cast<std::size_t>(start * 48000);
         for (std::size_t i = 0; i < 9600 && first + i < frames; ++i) {
             const double t = static_cast<double>(i) / 48000;
-            noise = noise * 1664525u + 1013904223u; // LCG (Numerical Recipes)
+            noise = noise * 1664525u + 1013904223u;  // LCG (Numerical Recipes)
             const double white = static_cast<double>(noise >> 8) / 8388608.0 - 1.0;
             const double body = std::sin(2 * std::numbers::pi * (180 - 900 * t) * t) * std::exp(-t * 30);
             const double click = white * std::exp(-t * 120);
@@ -297,7 +314,8 @@ Audio makeDemoInput() {
 
 int32 findPreset(IUnitInfo* unitInfo, const std::string& wanted, int32& count) {
     ProgramListInfo list{};
-    if (unitInfo == nullptr || unitInfo->getProgramListCount() < 1 || unitInfo->getProgramListInfo(0, list) != kResultOk)
+    if (unitInfo == nullptr || unitInfo->getProgramListCount() < 1 ||
+        unitInfo->getProgramListInfo(0, list) != kResultOk)
         throw std::runtime_error("the plug-in offers no preset list");
     count = list.programCount;
     for (int32 i = 0; i < list.programCount; ++i) {
@@ -395,8 +413,10 @@ double render(vst3host::Instance& plug, const Audio& dry, Audio& wet, const Opti
     std::vector<std::vector<Sample>> in(static_cast<std::size_t>(o.nIn), std::vector<Sample>(block));
     std::vector<std::vector<Sample>> out(static_cast<std::size_t>(o.nOut), std::vector<Sample>(block));
     std::vector<Sample*> inPtrs, outPtrs;
-    for (auto& c : in) inPtrs.push_back(c.data());
-    for (auto& c : out) outPtrs.push_back(c.data());
+    for (auto& c : in)
+        inPtrs.push_back(c.data());
+    for (auto& c : out)
+        outPtrs.push_back(c.data());
     wet.sampleRate = dry.sampleRate;
     wet.channels.assign(static_cast<std::size_t>(o.nOut), std::vector<double>(total));
 
@@ -484,8 +504,8 @@ int run(const Options& o) {
     plug.processMode = kOffline;
     plug.start(dry.sampleRate, o.block, o.bits == 64 ? kSample64 : kSample32, o.nIn, o.nOut);
     Audio wet;
-    const double seconds = o.bits == 64 ? render<double>(plug, dry, wet, o, firstBlock)
-                                        : render<float>(plug, dry, wet, o, firstBlock);
+    const double seconds =
+        o.bits == 64 ? render<double>(plug, dry, wet, o, firstBlock) : render<float>(plug, dry, wet, o, firstBlock);
     plug.stop();
     if (o.bits == 64)
         writeWav<double>(o.out, wet);
@@ -493,13 +513,13 @@ int run(const Options& o) {
         writeWav<float>(o.out, wet);
 
     const double audioSeconds = static_cast<double>(wet.frames()) / wet.sampleRate;
-    std::printf("rendered %.2f s of audio (%d-%d, %d-bit, blocks of %d) in %.3f s: %.1f x real time\n",
-                audioSeconds, o.nIn, o.nOut, o.bits, o.block, seconds, audioSeconds / std::max(seconds, 1e-9));
+    std::printf("rendered %.2f s of audio (%d-%d, %d-bit, blocks of %d) in %.3f s: %.1f x real time\n", audioSeconds,
+                o.nIn, o.nOut, o.bits, o.block, seconds, audioSeconds / std::max(seconds, 1e-9));
     std::printf("output: %s\n", o.out.c_str());
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     try {

@@ -79,22 +79,27 @@ int main(int argc, char** argv) {
         }
         if (arg != "--out" && arg != "--scale" && arg != "--preset" && arg != "--resources")
             return Refuse("unknown option " + std::string(arg));
-        if (i + 1 >= argc) return Refuse(std::string(arg) + " needs a value");
+        if (i + 1 >= argc)
+            return Refuse(std::string(arg) + " needs a value");
         const std::string value = argv[++i];
         if (arg == "--out") {
             out = value;
         } else if (arg == "--resources") {
             resources = value;
         } else if (arg == "--scale") {
-            if (!Parse(value, scale)) return Refuse("--scale " + value + ": not a number");
-            if (!std::isfinite(scale)) return Refuse("--scale " + value + ": not a finite number");
-            if (!(scale >= 0.5f && scale <= 4.f)) return Refuse("--scale " + value + ": not in 0.5..4");
+            if (!Parse(value, scale))
+                return Refuse("--scale " + value + ": not a number");
+            if (!std::isfinite(scale))
+                return Refuse("--scale " + value + ": not a finite number");
+            if (!(scale >= 0.5f && scale <= 4.f))
+                return Refuse("--scale " + value + ": not in 0.5..4");
         } else if (!Parse(value, preset) || preset < 0 || preset >= kNumPresets) {
             return Refuse("--preset " + value + ": not a factory preset index (0.." + std::to_string(kNumPresets - 1) +
                           ")");
         }
     }
-    if (out.empty()) return Refuse("--out is required");
+    if (out.empty())
+        return Refuse("--out is required");
     std::error_code error;
     if (!std::filesystem::is_directory(resources, error)) {
         std::fprintf(stderr, "corvale-render-editor: %s is not a folder\n", resources.c_str());
@@ -103,14 +108,16 @@ int main(int argc, char** argv) {
 
     Corvale::SetEditorFactory(&MakeCorvaleEditor);  // as the bundle does when it loads
     Corvale plugin{iplug::InstanceInfo{}};
-    if (preset >= 0) plugin.RestorePreset(preset);
+    if (preset >= 0)
+        plugin.RestorePreset(preset);
 
     // The plug-in's own factory, pointed at the given resources before the
     // layout loads anything.
     auto makeGraphics = plugin.mCreateGraphicsFunc;
     plugin.mCreateGraphicsFunc = [&]() -> IGraphics* {
         IGraphics* g = makeGraphics ? makeGraphics() : nullptr;
-        if (auto* headless = dynamic_cast<IGraphicsHeadless*>(g)) headless->SetResourceFolders(resources, "");
+        if (auto* headless = dynamic_cast<IGraphicsHeadless*>(g))
+            headless->SetResourceFolders(resources, "");
         return g;
     };
     plugin.OpenWindow(nullptr);

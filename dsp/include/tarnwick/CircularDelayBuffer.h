@@ -23,9 +23,10 @@ concept InterpolationPolicy = requires(const std::array<Sample, Policy::pointCou
     { Policy::minimumDelaySamples } -> std::convertible_to<std::uint64_t>;
     { Policy::extraStorageSamples } -> std::convertible_to<std::uint64_t>;
     { Policy::interpolate(points, fraction) } -> std::same_as<Sample>;
-} && (Policy::pointCount >= 2)
-  // The oldest neighbour of a fractional read below maxDelay must still be in the ring.
-  && (Policy::pointCount - 1 - Policy::minimumDelaySamples <= Policy::extraStorageSamples);
+}
+&&(Policy::pointCount >= 2)
+    // The oldest neighbour of a fractional read below maxDelay must still be in the ring.
+    && (Policy::pointCount - 1 - Policy::minimumDelaySamples <= Policy::extraStorageSamples);
 
 // Straight line between the samples at delays i and i + 1.
 template <typename Sample>
@@ -57,7 +58,7 @@ struct CubicHermiteInterpolation {
         const Sample p1 = points[1];
         const Sample p0 = points[2];
         const Sample pm = points[3];
-        const Sample t = Sample(1) - fraction;   // position from p0 (older) towards p1 (newer)
+        const Sample t = Sample(1) - fraction;  // position from p0 (older) towards p1 (newer)
         const Sample t2 = t * t;
         const Sample t3 = t * t2;
         const Sample m0 = (p1 - pm) * Sample(0.5);
@@ -76,7 +77,7 @@ struct CubicHermiteInterpolation {
 // Storage is allocated only by configure; writeSample and read never allocate.
 // Moved, never copied.
 template <typename Sample, typename Policy>
-    requires InterpolationPolicy<Policy, Sample>
+requires InterpolationPolicy<Policy, Sample>
 class CircularDelayBuffer {
 public:
     // Largest maxDelay that configure accepts: every delay up to it is an exact double.
@@ -88,10 +89,8 @@ public:
 
     // Leaves the source empty, as newly constructed.
     CircularDelayBuffer(CircularDelayBuffer&& other) noexcept
-        : maxDelay(std::exchange(other.maxDelay, 0)),
-          writeIndex(std::exchange(other.writeIndex, 0)),
-          configured(std::exchange(other.configured, false)),
-          sampleStorage(std::move(other.sampleStorage)) {
+        : maxDelay(std::exchange(other.maxDelay, 0)), writeIndex(std::exchange(other.writeIndex, 0)),
+          configured(std::exchange(other.configured, false)), sampleStorage(std::move(other.sampleStorage)) {
         other.sampleStorage = std::vector<Sample>{};
     }
 
@@ -115,14 +114,14 @@ public:
     // maxDelaySamples + extraStorageSamples slots replaces the old one. A failed
     // allocation propagates and leaves the buffer as it was.
     bool configure(std::uint64_t maxDelaySamples) {
-        if (maxDelaySamples > kLargestMaxDelay)   // integer against integer: no rounding
+        if (maxDelaySamples > kLargestMaxDelay)  // integer against integer: no rounding
             return false;
         std::vector<Sample> fresh(static_cast<std::size_t>(maxDelaySamples + Policy::extraStorageSamples), Sample(0));
         sampleStorage.swap(fresh);
         maxDelay = maxDelaySamples;
         writeIndex = 0;
         configured = true;
-        return true;   // the old ring is released with `fresh`
+        return true;  // the old ring is released with `fresh`
     }
 
     // Zeroes every stored sample and rewinds; keeps maxDelay and the ring length.
@@ -151,8 +150,8 @@ public:
         // Written so that NaN fails every comparison and is refused. The bound is
         // compared as a double before the delay is ever converted to an integer:
         // converting 1e300 or infinity to uint64 is undefined.
-        if (!configured || !(delay >= static_cast<Sample>(Policy::minimumDelaySamples))
-            || !(delay <= static_cast<Sample>(maxDelay)))
+        if (!configured || !(delay >= static_cast<Sample>(Policy::minimumDelaySamples)) ||
+            !(delay <= static_cast<Sample>(maxDelay)))
             return false;
         // floor by truncation: the delay lies in [0, maxDelay <= 2^53] here, where
         // truncation is floor and the integer converts back exactly. Baseline
@@ -169,7 +168,7 @@ public:
         std::size_t slot = slotOfDelay(i - Policy::minimumDelaySamples);
         for (std::size_t k = 0; k < Policy::pointCount; ++k) {
             points[k] = sampleStorage[slot];
-            slot = (slot == 0) ? sampleStorage.size() - 1 : slot - 1;   // one step older
+            slot = (slot == 0) ? sampleStorage.size() - 1 : slot - 1;  // one step older
         }
         out = Policy::interpolate(points, fraction);
         return true;
@@ -195,4 +194,4 @@ private:
     std::vector<Sample> sampleStorage;
 };
 
-} // namespace tarnwick::delay
+}  // namespace tarnwick::delay

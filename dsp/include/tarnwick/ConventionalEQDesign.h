@@ -69,9 +69,8 @@ TPTSVFDesign<SampleType> biquadToTPTSVF(const BiquadCoefficients<SampleType>& co
     design.lowpassGain = (b0 + b1 + b2) / denominatorAtDc;
     design.bandpassGain = SampleType(2) * (b0 - b2) / rootOfProduct;
     design.highpassGain = (b0 - b1 + b2) / denominatorAtNyquist;
-    design.designValid = design.g > 0 && design.k > 0 && std::isfinite(design.g) && std::isfinite(design.k)
-                         && std::isfinite(design.lowpassGain) && std::isfinite(design.bandpassGain)
-                         && std::isfinite(design.highpassGain);
+    design.designValid = design.g > 0 && design.k > 0 && std::isfinite(design.g) && std::isfinite(design.k) &&
+        std::isfinite(design.lowpassGain) && std::isfinite(design.bandpassGain) && std::isfinite(design.highpassGain);
     return design;
 }
 
@@ -88,9 +87,9 @@ struct ConventionalEQDesign {
                                           SampleType slope, SampleType gainDb) {
         const TPTSVFDesign<SampleType> refused;
         // Written so that a NaN fails every test.
-        if (!std::isfinite(sampleRate) || !(sampleRate > 0) || !std::isfinite(frequency) || !(frequency > 0)
-            || !(frequency < SampleType(0.5) * sampleRate) || !std::isfinite(gainDb) || !(gainDb >= -120)
-            || !(gainDb <= 120) || !std::isfinite(slope) || !(slope >= SampleType(0.0001)) || !(slope <= 1))
+        if (!std::isfinite(sampleRate) || !(sampleRate > 0) || !std::isfinite(frequency) || !(frequency > 0) ||
+            !(frequency < SampleType(0.5) * sampleRate) || !std::isfinite(gainDb) || !(gainDb >= -120) ||
+            !(gainDb <= 120) || !std::isfinite(slope) || !(slope >= SampleType(0.0001)) || !(slope <= 1))
             return refused;
 
         const SampleType A = tarnwick::exp10(gainDb / 40);
@@ -128,6 +127,6 @@ using tarnwick::biquadToTPTSVF;
 using tarnwick::ConventionalEQDesign;
 using tarnwick::EQBandType;
 using tarnwick::TPTSVFDesign;
-} // namespace reverb
+}  // namespace reverb
 
-} // namespace tarnwick
+}  // namespace tarnwick

@@ -10,7 +10,7 @@
 namespace tarnwick::reverb {
 
 template <typename Sample, std::size_t StageSlots, typename Policy>
-    requires delay::InterpolationPolicy<Policy, Sample>
+requires delay::InterpolationPolicy<Policy, Sample>
 class Diffuser;
 
 // One Schroeder allpass stage (Schroeder, "Natural sounding artificial
@@ -18,13 +18,13 @@ class Diffuser;
 // feedforward -g past it, H(z) = (z^-D - g) / (1 - g z^-D), magnitude 1 at every
 // frequency. Only a Diffuser prepares it; a new stage is empty and fails every sample.
 template <typename Sample, typename Policy>
-    requires delay::InterpolationPolicy<Policy, Sample>
+requires delay::InterpolationPolicy<Policy, Sample>
 class DelayAllpass {
 public:
     DelayAllpass() = default;
     DelayAllpass(const DelayAllpass&) = delete;
     DelayAllpass& operator=(const DelayAllpass&) = delete;
-    DelayAllpass(DelayAllpass&&) noexcept = default;   // moves the line, which empties the source's
+    DelayAllpass(DelayAllpass&&) noexcept = default;  // moves the line, which empties the source's
     DelayAllpass& operator=(DelayAllpass&&) noexcept = default;
     ~DelayAllpass() = default;
 
@@ -58,7 +58,7 @@ public:
 
 private:
     template <typename S, std::size_t N, typename P>
-        requires delay::InterpolationPolicy<P, S>
+    requires delay::InterpolationPolicy<P, S>
     friend class Diffuser;
 
     Sample sampleRate = 0;
@@ -68,4 +68,4 @@ private:
     delay::CircularDelayBuffer<Sample, Policy> delayLine;
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

@@ -16,22 +16,22 @@ namespace tarnwick::reverb {
 // One allpass stage of a diffuser, as the engine's tables give it.
 template <typename Sample>
 struct DiffuserStageConfiguration {
-    Sample delaySeconds = 0;        // loop delay
-    Sample modulationSeconds = 0;   // depth by which the loop delay may be modulated
-    Sample gain = 0;                // allpass coefficient, |gain| < 1
+    Sample delaySeconds = 0;       // loop delay
+    Sample modulationSeconds = 0;  // depth by which the loop delay may be modulated
+    Sample gain = 0;               // allpass coefficient, |gain| < 1
 };
 
 // A chain of up to StageSlots allpass stages that smears each transient into a
 // dense burst. The first stageCount slots are active and run in slot order.
 template <typename Sample, std::size_t StageSlots, typename Policy>
-    requires delay::InterpolationPolicy<Policy, Sample>
+requires delay::InterpolationPolicy<Policy, Sample>
 class Diffuser {
 public:
     using Stage = DelayAllpass<Sample, Policy>;
     using StageConfigurations = std::array<DiffuserStageConfiguration<Sample>, StageSlots>;
 
     // Largest stage capacity in samples: every delay up to it is an exact double.
-    static constexpr Sample kLargestCapacitySamples = Sample(9007199254740992.0);   // 2^53
+    static constexpr Sample kLargestCapacitySamples = Sample(9007199254740992.0);  // 2^53
 
     // [preparation] allocates. Builds the first stageCount stages from `stages`
     // (the rest are not read) and commits them all or nothing. Accepts stageCount
@@ -55,7 +55,7 @@ public:
             const Sample m = stages[s].modulationSeconds;
             const Sample g = stages[s].gain;
             if (!(std::isfinite(d) && d >= Sample(0) && std::isfinite(m) && m >= Sample(0)))
-                return false;   // -0 passes as 0
+                return false;  // -0 passes as 0
             const Sample D = d * newSampleRate;
             const Sample Dmax = (m + d) * newSampleRate;
             if (!std::isfinite(D) || !std::isfinite(Dmax))
@@ -78,8 +78,8 @@ public:
             stage.gain = g;
             stage.configured = true;
             const Sample M = m * newSampleRate;
-            if (!std::isfinite(M) || !withinLine(snapped - M, capacitySamples)
-                || !withinLine(snapped + M, capacitySamples))
+            if (!std::isfinite(M) || !withinLine(snapped - M, capacitySamples) ||
+                !withinLine(snapped + M, capacitySamples))
                 return false;
             localDelays[s] = snapped;
             localModulation[s] = M;
@@ -133,7 +133,7 @@ private:
     // A delay within a relative 2^-52 of an integer is that integer, so that
     // 0.0051 s at 10 kHz (51.00000000000001 samples) closes a loop of exactly 51.
     static Sample snapToInteger(Sample D) {
-        const Sample nearest = std::round(D);   // halves away from zero
+        const Sample nearest = std::round(D);  // halves away from zero
         const Sample magnitude = std::fabs(D);
         const Sample tolerance = (magnitude > Sample(1) ? magnitude : Sample(1)) * Sample(0x1p-52);
         return std::fabs(D - nearest) <= tolerance ? nearest : D;
@@ -151,4 +151,4 @@ private:
     bool prepared = false;
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

@@ -45,7 +45,8 @@ struct CorvaleDecay {
     bool prepare(double sampleRate, double lineDelaySeconds, const ThreeBandRT60<double>& bands) {
         std::array<FrequencyDependentDecayFilter<double>, 2> next = cascade;
         const double halfDelaySeconds = lineDelaySeconds * 0.5;
-        if (!next[0].prepare(sampleRate, halfDelaySeconds, bands) || !next[1].prepare(sampleRate, halfDelaySeconds, bands))
+        if (!next[0].prepare(sampleRate, halfDelaySeconds, bands) ||
+            !next[1].prepare(sampleRate, halfDelaySeconds, bands))
             return false;
         cascade = next;
         return true;
@@ -120,8 +121,8 @@ struct CorvaleDecay {
 // The lines are read before they are written, each at its base delay plus a
 // per-sample offset. A failed sample changes nothing: lines, write positions,
 // filter states and lastOutputs stay as they were and `out` is not written.
-template <std::size_t NumLines, typename SampleType, std::size_t NumInputs, std::size_t NumOutputs,
-          typename MixPolicy, typename DecayPolicy, typename InterpolationPolicy>
+template <std::size_t NumLines, typename SampleType, std::size_t NumInputs, std::size_t NumOutputs, typename MixPolicy,
+          typename DecayPolicy, typename InterpolationPolicy>
 class FeedbackDelayNetwork {
 public:
     using DelayLine = delay::CircularDelayBuffer<SampleType, InterpolationPolicy>;
@@ -151,8 +152,8 @@ public:
     static bool validDelayConfiguration(const LineValues& newDelays, const LineCapacities& newCapacities) {
         for (std::size_t j = 0; j < NumLines; ++j) {
             const SampleType d = newDelays[j];
-            if (!std::isfinite(d) || !(d >= 2) || newCapacities[j] == 0
-                || !(d <= static_cast<SampleType>(newCapacities[j])))
+            if (!std::isfinite(d) || !(d >= 2) || newCapacities[j] == 0 ||
+                !(d <= static_cast<SampleType>(newCapacities[j])))
                 return false;
         }
         return true;
@@ -177,7 +178,7 @@ public:
         bands.lowRT60 = 2.0;
         bands.midRT60 = 2.0;
         bands.highRT60 = 2.0;
-        bands.highCrossoverHz = std::min(0.25 * sampleRate, 4000.0);   // sampleRate is finite here
+        bands.highCrossoverHz = std::min(0.25 * sampleRate, 4000.0);  // sampleRate is finite here
         bands.lowCrossoverHz = std::min(0.5 * bands.highCrossoverHz, 250.0);
 
         for (std::size_t j = 0; j < NumLines; ++j) {
@@ -191,7 +192,7 @@ public:
         }
 
         for (std::size_t j = 0; j < NumLines; ++j)
-            delayLines[j] = std::move(lines[j]);   // the old storage goes with `lines`
+            delayLines[j] = std::move(lines[j]);  // the old storage goes with `lines`
         decays = newDecays;
         delays = newDelays;
         capacities = newCapacities;
@@ -254,7 +255,7 @@ public:
             if (!delayLines[j].read(effective[j] - 1, reads[j]))
                 return false;
 
-        std::array<SampleType, NumOutputs> outputs{};   // tapped before the decay filters
+        std::array<SampleType, NumOutputs> outputs{};  // tapped before the decay filters
         for (std::size_t k = 0; k < NumOutputs; ++k) {
             SampleType o = 0;
             for (std::size_t j = 0; j < NumLines; ++j)
@@ -264,7 +265,7 @@ public:
             outputs[k] = o;
         }
 
-        std::array<typename DecayPolicy::State, NumLines> keptStates;   // to undo a failed sample
+        std::array<typename DecayPolicy::State, NumLines> keptStates;  // to undo a failed sample
         for (std::size_t j = 0; j < NumLines; ++j)
             keptStates[j] = decays[j].state();
         LineValues mixed = reads;
@@ -275,17 +276,17 @@ public:
         for (std::size_t j = 0; j < NumLines; ++j) {
             newValues[j] = mixed[j] + lineInputs[j];
             if (!std::isfinite(newValues[j])) {
-                for (std::size_t r = 0; r < NumLines; ++r)   // no line has been written yet
+                for (std::size_t r = 0; r < NumLines; ++r)  // no line has been written yet
                     decays[r].restoreState(keptStates[r]);
                 return false;
             }
         }
         for (std::size_t j = 0; j < NumLines; ++j)
-            delayLines[j].writeSample(newValues[j]);   // cannot fail: every line is configured
+            delayLines[j].writeSample(newValues[j]);  // cannot fail: every line is configured
         lastOutputs = reads;
         out = outputs;
         return true;
     }
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

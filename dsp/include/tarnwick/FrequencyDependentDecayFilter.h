@@ -29,8 +29,8 @@ struct TPTSVFSection {
     static double prototypeG() { return std::tan((std::numbers::pi * 1000.0) / 44100.0); }
 
     double sampleRate = 44100.0;
-    double cutoffHz = 1000.0;   // atan(g)·sampleRate/pi, for information only
-    double q = 1.0;             // 1/k, for information only
+    double cutoffHz = 1000.0;  // atan(g)·sampleRate/pi, for information only
+    double q = 1.0;            // 1/k, for information only
     double g = prototypeG();
     double k = 1.0;
     double a1 = 1.0 / (1.0 + g * (g + k));
@@ -100,8 +100,8 @@ public:
         for (const SampleType value : {bands.lowRT60, bands.midRT60, bands.highRT60, bands.lowCrossoverHz})
             if (!std::isfinite(value) || !(value > 0))
                 return false;
-        if (!std::isfinite(bands.highCrossoverHz) || !(bands.highCrossoverHz > bands.lowCrossoverHz)
-            || !(bands.highCrossoverHz < SampleType(0.5) * sampleRate))
+        if (!std::isfinite(bands.highCrossoverHz) || !(bands.highCrossoverHz > bands.lowCrossoverHz) ||
+            !(bands.highCrossoverHz < SampleType(0.5) * sampleRate))
             return false;
 
         // The per-pass factor that takes a signal down by 60 dB (10^-3) in RT60 seconds.
@@ -109,7 +109,7 @@ public:
         const SampleType gLow = bandGain(bands.lowRT60);
         const SampleType gMid = bandGain(bands.midRT60);
         const SampleType gHigh = bandGain(bands.highRT60);
-        for (const SampleType bandGainValue : {gLow, gMid, gHigh})   // a gain that underflowed to 0 fails
+        for (const SampleType bandGainValue : {gLow, gMid, gHigh})  // a gain that underflowed to 0 fails
             if (!std::isfinite(bandGainValue) || !(bandGainValue > 0) || !(bandGainValue <= 1))
                 return false;
 
@@ -122,13 +122,13 @@ public:
             ConventionalEQDesign<SampleType>::shelf(EQBandType::LowShelf, sampleRate, bands.lowCrossoverHz, 1.0, lowDb);
         const TPTSVFDesign<SampleType> high = ConventionalEQDesign<SampleType>::shelf(
             EQBandType::HighShelf, sampleRate, bands.highCrossoverHz, 1.0, highDb);
-        if (!low.designValid || !high.designValid)   // shelf gains beyond ±120 dB fail here
+        if (!low.designValid || !high.designValid)  // shelf gains beyond ±120 dB fail here
             return false;
 
         candidate.gain = gMid;
         candidate.lowShelf = low;
         candidate.highShelf = high;
-        candidate.isFlat = (gLow == gMid && gHigh == gMid);   // exact: equal decay times are always flat
+        candidate.isFlat = (gLow == gMid && gHigh == gMid);  // exact: equal decay times are always flat
         return true;
     }
 
@@ -164,7 +164,7 @@ public:
         Candidate candidate;
         if (!makeCandidate(sampleRate, delaySeconds, bands, candidate))
             return false;
-        TPTSVFSection low = lowShelf;   // keeps its own rate and its states
+        TPTSVFSection low = lowShelf;  // keeps its own rate and its states
         TPTSVFSection high = highShelf;
         if (!buildAndCertify(candidate, low, high))
             return false;
@@ -176,8 +176,8 @@ public:
     // from the same arguments: it reads nothing but its arguments and the rates
     // the filter and its two sections were prepared at.
     static bool designsAlike(const FrequencyDependentDecayFilter& a, const FrequencyDependentDecayFilter& b) {
-        return a.prepared && b.prepared && a.sampleRate == b.sampleRate
-               && a.lowShelf.sampleRate == b.lowShelf.sampleRate && a.highShelf.sampleRate == b.highShelf.sampleRate;
+        return a.prepared && b.prepared && a.sampleRate == b.sampleRate &&
+            a.lowShelf.sampleRate == b.lowShelf.sampleRate && a.highShelf.sampleRate == b.highShelf.sampleRate;
     }
 
     // [audio thread, control rate] no allocation. setParameters without its cost
@@ -189,7 +189,7 @@ public:
     bool adoptDesign(const FrequencyDependentDecayFilter& designed) {
         if (!designsAlike(*this, designed))
             return false;
-        TPTSVFSection low = designed.lowShelf;   // the design, with this filter's own states
+        TPTSVFSection low = designed.lowShelf;  // the design, with this filter's own states
         TPTSVFSection high = designed.highShelf;
         low.ic1eq = lowShelf.ic1eq;
         low.ic2eq = lowShelf.ic2eq;
@@ -234,8 +234,8 @@ private:
             return false;
         if (!std::isfinite(design.g) || !(design.g > 0) || !std::isfinite(design.k) || !(design.k > 0))
             return false;
-        if (!std::isfinite(design.inputGain) || !std::isfinite(design.lowpassGain)
-            || !std::isfinite(design.bandpassGain) || !std::isfinite(design.highpassGain))
+        if (!std::isfinite(design.inputGain) || !std::isfinite(design.lowpassGain) ||
+            !std::isfinite(design.bandpassGain) || !std::isfinite(design.highpassGain))
             return false;
         const SampleType d = (design.g + design.k) * design.g + 1;
         if (!std::isfinite(d) || !(d > 0))
@@ -260,10 +260,10 @@ private:
         detail::SquaredMagnitude N2;
         detail::SquaredMagnitude D2;
         return detail::realizedSectionMagnitude(low.a1, low.a2, low.a3, low.k, low.inputGain, low.lowpassGain,
-                                                low.bandpassGain, low.highpassGain, N1, D1)
-               && detail::realizedSectionMagnitude(high.a1, high.a2, high.a3, high.k, high.inputGain,
-                                                   high.lowpassGain, high.bandpassGain, high.highpassGain, N2, D2)
-               && detail::certifyCascadeBelowUnity(broadbandGain, N1, D1, N2, D2);
+                                                low.bandpassGain, low.highpassGain, N1, D1) &&
+            detail::realizedSectionMagnitude(high.a1, high.a2, high.a3, high.k, high.inputGain, high.lowpassGain,
+                                             high.bandpassGain, high.highpassGain, N2, D2) &&
+            detail::certifyCascadeBelowUnity(broadbandGain, N1, D1, N2, D2);
     }
 
     // Builds both sections into the caller's copies and runs every check; the
@@ -277,4 +277,4 @@ private:
     }
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

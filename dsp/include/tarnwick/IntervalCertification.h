@@ -36,9 +36,9 @@ struct SquaredMagnitude {
 
 inline constexpr double kWideningRelative = 0x1p-50;
 inline constexpr double kWideningAbsolute = 0x1p-1000;
-inline constexpr int kMaxBisectionDepth = 51;        // a segment of depth 51 is still split, 52 fails
-inline constexpr int kMaxCertificationSteps = 2048;  // segment examinations per certification
-inline constexpr std::size_t kSegmentStackSize = 54; // depth-first: at most 53 pending at depth <= 52
+inline constexpr int kMaxBisectionDepth = 51;         // a segment of depth 51 is still split, 52 fails
+inline constexpr int kMaxCertificationSteps = 2048;   // segment examinations per certification
+inline constexpr std::size_t kSegmentStackSize = 54;  // depth-first: at most 53 pending at depth <= 52
 
 namespace interval {
 
@@ -58,7 +58,9 @@ inline Interval widened(double lo, double hi) { return {widenDown(lo), widenUp(h
 
 inline Interval point(double x) { return {x, x}; }
 
-inline Interval add(Interval a, Interval b) { return widened(a.lowerBound + b.lowerBound, a.upperBound + b.upperBound); }
+inline Interval add(Interval a, Interval b) {
+    return widened(a.lowerBound + b.lowerBound, a.upperBound + b.upperBound);
+}
 
 inline Interval subtract(Interval a, Interval b) {
     return widened(a.lowerBound - b.upperBound, a.upperBound - b.lowerBound);
@@ -103,7 +105,7 @@ inline Interval square(Interval a) {
 
 inline bool isFinite(Interval a) { return std::isfinite(a.lowerBound) && std::isfinite(a.upperBound); }
 
-} // namespace interval
+}  // namespace interval
 
 // Tests one section's stability and encloses its squared magnitude, numerator
 // N(t) and denominator D(t), from the stored coefficients exactly as the section
@@ -114,9 +116,9 @@ inline bool isFinite(Interval a) { return std::isfinite(a.lowerBound) && std::is
 // Returns false, writing nothing, for a non-finite argument or when the Jury
 // conditions (den(1) > 0, den(-1) > 0, |det| < 1) are not proven. Returns false
 // with the outputs written when a stored bound is not finite.
-inline bool realizedSectionMagnitude(double a1, double a2, double a3, double k, double inputGain,
-                                     double lowpassGain, double bandpassGain, double highpassGain,
-                                     SquaredMagnitude& numerator, SquaredMagnitude& denominator) {
+inline bool realizedSectionMagnitude(double a1, double a2, double a3, double k, double inputGain, double lowpassGain,
+                                     double bandpassGain, double highpassGain, SquaredMagnitude& numerator,
+                                     SquaredMagnitude& denominator) {
     using namespace interval;
     for (const double x : {a1, a2, a3, k, inputGain, lowpassGain, bandpassGain, highpassGain})
         if (!std::isfinite(x))
@@ -153,8 +155,8 @@ inline bool realizedSectionMagnitude(double a1, double a2, double a3, double k, 
     const Interval d0 = add(point(inputGain), point(highpassGain));
     const Interval cl = subtract(point(lowpassGain), point(highpassGain));
     const Interval C1 = add(multiply(cb, point(a1)), multiply(cl, point(a2)));
-    const Interval B1 = add(point(a2), point(a2));   // also A21
-    const Interval A12 = subtract(point(0.0), B1);   // a difference from 0, not a negation
+    const Interval B1 = add(point(a2), point(a2));  // also A21
+    const Interval A12 = subtract(point(0.0), B1);  // a difference from 0, not a negation
     const Interval AB1 = add(multiply(A11, B1), multiply(B2, A12));
     const Interval AB2 = add(multiply(A22, B2), multiply(B1, B1));
     const Interval cba2 = multiply(cb, point(a2));
@@ -245,14 +247,14 @@ inline bool certifyCascade(double gain, const SquaredMagnitude& N1, const Square
         if (!(c[0].upperBound < 0) || !(c[4].upperBound < 0))
             return false;
         if (c[1].upperBound < 0 && c[2].upperBound < 0 && c[3].upperBound < 0) {
-            --pending;   // proven: the quartic lies below the greatest coefficient
+            --pending;  // proven: the quartic lies below the greatest coefficient
             if (pending == 0)
                 return true;
             continue;
         }
         if (top.depth > kMaxBisectionDepth)
             return false;
-        if (pending == kSegmentStackSize)   // unreachable with the depth limit; kept as a bound check
+        if (pending == kSegmentStackSize)  // unreachable with the depth limit; kept as a bound check
             return false;
 
         // de Casteljau split at the middle.
@@ -276,7 +278,7 @@ inline bool certifyCascade(double gain, const SquaredMagnitude& N1, const Square
     }
 }
 
-} // namespace interval
+}  // namespace interval
 
 // Proves gain^2 N1(t) N2(t) < D1(t) D2(t) for every t in [0, 1], that is
 // |gain H1 H2| < 1 from DC to Nyquist inclusive. False means only "not proven":
@@ -294,4 +296,4 @@ inline bool certifyCascadeBelowUnity(double gain, const SquaredMagnitude& N1, co
     return proven;
 }
 
-} // namespace tarnwick::reverb::detail
+}  // namespace tarnwick::reverb::detail

@@ -2,7 +2,7 @@
 
 #include "tarnwick/FastMathGuard.h"
 
-#include <math.h>   // glibc's exp10 and sincos (GNU extensions, declared for C++ by default)
+#include <math.h>  // glibc's exp10 and sincos (GNU extensions, declared for C++ by default)
 
 namespace tarnwick {
 
@@ -15,4 +15,4 @@ inline double exp10(double x) { return ::exp10(x); }
 // Sine and cosine of one angle from one combined call.
 inline void sincos(double angle, double& sine, double& cosine) { ::sincos(angle, &sine, &cosine); }
 
-} // namespace tarnwick
+}  // namespace tarnwick

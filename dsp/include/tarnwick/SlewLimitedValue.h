@@ -12,10 +12,10 @@ namespace tarnwick::reverb {
 struct SlewLimitedValue {
     double lowerLimit = 0;
     double upperLimit = 0;
-    double startValue = 0;     // restart() returns here
+    double startValue = 0;  // restart() returns here
     double currentValue = 0;
     double targetValue = 0;
-    double maxStep = 0;        // largest change of currentValue per advance
+    double maxStep = 0;  // largest change of currentValue per advance
     bool configured = false;
 
     // Accepts 0 ≤ lower ≤ upper, value within [lower, upper] and a step that is
@@ -84,4 +84,4 @@ private:
     }
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

@@ -20,11 +20,11 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 template <typename Sample>
 struct StochasticModulationConfiguration {
-    Sample depthSamples = 0;     // offsets lie in [-depthSamples, +depthSamples]
-    Sample minHoldSeconds = 0;   // shortest time a random target is held
-    Sample maxHoldSeconds = 0;   // longest time a random target is held
-    Sample slewPerSample = 0;    // largest change of an offset per sample
-    std::uint32_t seed = 1;      // initial generator state
+    Sample depthSamples = 0;    // offsets lie in [-depthSamples, +depthSamples]
+    Sample minHoldSeconds = 0;  // shortest time a random target is held
+    Sample maxHoldSeconds = 0;  // longest time a random target is held
+    Sample slewPerSample = 0;   // largest change of an offset per sample
+    std::uint32_t seed = 1;     // initial generator state
 };
 
 // ModulatorCount independent, smooth, bounded random delay offsets in samples.
@@ -34,7 +34,7 @@ struct StochasticModulationConfiguration {
 // configure and reset restarts all modulators from their seeds. Holds no
 // allocated memory.
 template <std::size_t ModulatorCount, typename Sample>
-    requires std::same_as<Sample, double>
+requires std::same_as<Sample, double>
 class SmoothedStochasticModulationBank {
 public:
     using Configuration = StochasticModulationConfiguration<Sample>;
@@ -205,4 +205,4 @@ private:
     bool prepared = false;
 };
 
-} // namespace tarnwick::reverb
+}  // namespace tarnwick::reverb

@@ -41,10 +41,10 @@ std::size_t CachedBitmapCount();
 // A loaded font: a cairo face and the vertical metrics (font units) that make a
 // text exactly as tall as its size.
 struct FontInfo {
-  cairo_font_face_t* face = nullptr;  // lives as long as the process
-  double unitsPerEm = 0, ascender = 0, descender = 0;  // descender <= 0
-  // The cairo font size that makes ascender - descender span `size`.
-  double CairoSize(double size) const { return size * unitsPerEm / (ascender - descender); }
+    cairo_font_face_t* face = nullptr;                   // lives as long as the process
+    double unitsPerEm = 0, ascender = 0, descender = 0;  // descender <= 0
+    // The cairo font size that makes ascender - descender span `size`.
+    double CairoSize(double size) const { return size * unitsPerEm / (ascender - descender); }
 };
 
 // [main thread, locks the cache] Loads the file through FreeType under the id.

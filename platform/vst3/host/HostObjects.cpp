@@ -11,7 +11,7 @@ namespace vst3host {
 MemoryStream::MemoryStream(std::vector<uint8> contents, std::size_t windowOffset)
     : bytes(std::move(contents)), start(windowOffset), position(windowOffset) {
     if (bytes.size() < start)
-        bytes.resize(start, 0xAB); // a header the plug-in must not touch
+        bytes.resize(start, 0xAB);  // a header the plug-in must not touch
 }
 
 tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
@@ -123,9 +123,7 @@ void ParameterChanges::add(Vst::ParamID id, int32 sampleOffset, Vst::ParamValue 
     }
 }
 
-void ParameterChanges::clear() {
-    used = 0;
-}
+void ParameterChanges::clear() { used = 0; }
 
 tresult HostApplication::getName(Vst::String128 out) {
     ++nameQueries;
@@ -304,9 +302,7 @@ void Instance::start(double sampleRate, int32 maxBlock, int32 sampleSize, int32 
     Vst::ProcessSetup setup{processMode, sampleSize, maxBlock, sampleRate};
     if (processor->setupProcessing(setup) != kResultOk)
         throw std::runtime_error("setupProcessing refused");
-    auto arrangement = [](int32 channels) {
-        return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
-    };
+    auto arrangement = [](int32 channels) { return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo; };
     Vst::SpeakerArrangement in = arrangement(nIn), out = arrangement(nOut);
     if (processor->setBusArrangements(&in, 1, &out, 1) != kResultOk)
         throw std::runtime_error("setBusArrangements refused " + std::to_string(nIn) + "-" + std::to_string(nOut));
@@ -349,7 +345,7 @@ Vst::AudioBusBuffers busOf(Sample** channels, int32 count) {
         bus.channelBuffers64 = channels;
     return bus;
 }
-} // namespace
+}  // namespace
 
 tresult Instance::process32(float** in, int32 nIn, float** out, int32 nOut, int32 nFrames,
                             Vst::IParameterChanges* changes) {
@@ -374,12 +370,15 @@ void copyUtf16(Vst::String128 out, const std::u16string& text) {
 }
 
 RunLoop::~RunLoop() {
-    for (const Fd& f : mFds) f.handler->release();
-    for (const Timer& t : mTimers) t.handler->release();
+    for (const Fd& f : mFds)
+        f.handler->release();
+    for (const Timer& t : mTimers)
+        t.handler->release();
 }
 
 tresult RunLoop::queryInterface(const TUID queriedIid, void** obj) {
-    if (!obj) return kInvalidArgument;
+    if (!obj)
+        return kInvalidArgument;
     if (FUnknown::iid.matches(queriedIid) || Linux::IRunLoop::iid.matches(queriedIid)) {
         *obj = static_cast<Linux::IRunLoop*>(this);
         return kResultOk;
@@ -389,7 +388,8 @@ tresult RunLoop::queryInterface(const TUID queriedIid, void** obj) {
 }
 
 tresult RunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
-    if (!handler || fd < 0) return kInvalidArgument;
+    if (!handler || fd < 0)
+        return kInvalidArgument;
     handler->addRef();
     mFds.push_back({handler, fd});
     return kResultOk;
@@ -397,7 +397,8 @@ tresult RunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::File
 
 tresult RunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
     const auto it = std::find_if(mFds.begin(), mFds.end(), [handler](const Fd& f) { return f.handler == handler; });
-    if (it == mFds.end()) return kInvalidArgument;
+    if (it == mFds.end())
+        return kInvalidArgument;
     Linux::IEventHandler* h = it->handler;
     mFds.erase(it);
     h->release();
@@ -405,7 +406,8 @@ tresult RunLoop::unregisterEventHandler(Linux::IEventHandler* handler) {
 }
 
 tresult RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) {
-    if (!handler || milliseconds == 0) return kInvalidArgument;
+    if (!handler || milliseconds == 0)
+        return kInvalidArgument;
     handler->addRef();
     mTimers.push_back({handler, milliseconds, Clock::now() + std::chrono::milliseconds(milliseconds)});
     return kResultOk;
@@ -413,8 +415,9 @@ tresult RunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterv
 
 tresult RunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
     const auto it =
-            std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.handler == handler; });
-    if (it == mTimers.end()) return kInvalidArgument;
+        std::find_if(mTimers.begin(), mTimers.end(), [handler](const Timer& t) { return t.handler == handler; });
+    if (it == mTimers.end())
+        return kInvalidArgument;
     Linux::ITimerHandler* h = it->handler;
     mTimers.erase(it);
     h->release();
@@ -423,7 +426,8 @@ tresult RunLoop::unregisterTimer(Linux::ITimerHandler* handler) {
 
 std::vector<Linux::TimerInterval> RunLoop::TimerIntervals() const {
     std::vector<Linux::TimerInterval> out;
-    for (const Timer& t : mTimers) out.push_back(t.interval);
+    for (const Timer& t : mTimers)
+        out.push_back(t.interval);
     return out;
 }
 
@@ -435,15 +439,18 @@ void RunLoop::Iterate(int maxWaitMs) {
         wait = std::min(wait, int(std::max<long long>(0, left)));
     }
     std::vector<pollfd> fds;
-    for (const Fd& f : mFds) fds.push_back({f.fd, POLLIN, 0});
+    for (const Fd& f : mFds)
+        fds.push_back({f.fd, POLLIN, 0});
     ::poll(fds.data(), fds.size(), wait);
 
     // Handlers may unregister themselves or others: call only those still
     // registered, each holding a reference while it runs.
     for (const pollfd& p : fds) {
-        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         const auto it = std::find_if(mFds.begin(), mFds.end(), [&p](const Fd& f) { return f.fd == p.fd; });
-        if (it == mFds.end()) continue;
+        if (it == mFds.end())
+            continue;
         Linux::IEventHandler* h = it->handler;
         h->addRef();
         h->onFDIsSet(p.fd);
@@ -452,14 +459,16 @@ void RunLoop::Iterate(int maxWaitMs) {
     const Clock::time_point after = Clock::now();
     std::vector<Linux::ITimerHandler*> due;
     for (Timer& t : mTimers) {
-        if (t.due > after) continue;
+        if (t.due > after)
+            continue;
         due.push_back(t.handler);
         t.due = after + std::chrono::milliseconds(t.interval);
     }
     for (Linux::ITimerHandler* h : due) {
         const bool registered =
-                std::any_of(mTimers.begin(), mTimers.end(), [h](const Timer& t) { return t.handler == h; });
-        if (!registered) continue;
+            std::any_of(mTimers.begin(), mTimers.end(), [h](const Timer& t) { return t.handler == h; });
+        if (!registered)
+            continue;
         h->addRef();
         h->onTimer();
         h->release();
@@ -477,10 +486,11 @@ void RunLoop::RunFor(int milliseconds) {
 bool RunLoop::RunUntil(const std::function<bool()>& done, int timeoutMs) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
-        if (Clock::now() >= end) return false;
+        if (Clock::now() >= end)
+            return false;
         Iterate(5);
     }
     return true;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -52,4 +52,4 @@ CorvaleEngineInspector<Sample> inspect(CorvaleEngine<Sample>& engine) {
     return CorvaleEngineInspector<Sample>(engine);
 }
 
-} // namespace corvale
+}  // namespace corvale

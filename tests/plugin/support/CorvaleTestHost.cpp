@@ -16,8 +16,10 @@ bool MemoryStream::Read(void* buffer, std::int32_t numBytes, std::int32_t* numBy
         n = static_cast<std::size_t>(std::min(numBytes, bytesPerRead));
         std::memset(buffer, 0, n);
     } else {
-        n = std::min({static_cast<std::size_t>(numBytes), static_cast<std::size_t>(bytesPerRead), data.size() - readPos});
-        if (n > 0) std::memcpy(buffer, data.data() + readPos, n);
+        n = std::min(
+            {static_cast<std::size_t>(numBytes), static_cast<std::size_t>(bytesPerRead), data.size() - readPos});
+        if (n > 0)
+            std::memcpy(buffer, data.data() + readPos, n);
         readPos += n;
     }
     *numBytesRead = static_cast<std::int32_t>(n) + (n > 0 ? extraReportedBytes : 0);
@@ -40,7 +42,8 @@ CorvaleTestHost::CorvaleTestHost(double sampleRate, int maxBlock, const char* ho
     : mPlug(std::make_unique<Corvale>(iplug::InstanceInfo{})) {
     mPlug->InitializeForHost(hostName);
     mPlug->ApplyProcessSetup(sampleRate, maxBlock, true);
-    if (!activate) return;
+    if (!activate)
+        return;
     mPlug->SetActivated(true);
     mPlug->SetProcessingOn(true);
 }
@@ -53,8 +56,10 @@ void processBlock(Corvale& plug, std::vector<std::vector<Sample>>& inputs, std::
                   int nFrames, std::span<const iplug::ParamChangePoint> changes) {
     Sample* in[2] = {};
     Sample* out[2] = {};
-    for (std::size_t c = 0; c < inputs.size() && c < 2; ++c) in[c] = inputs[c].data();
-    for (std::size_t c = 0; c < outputs.size() && c < 2; ++c) out[c] = outputs[c].data();
+    for (std::size_t c = 0; c < inputs.size() && c < 2; ++c)
+        in[c] = inputs[c].data();
+    for (std::size_t c = 0; c < outputs.size() && c < 2; ++c)
+        out[c] = outputs[c].data();
     iplug::ProcessData data;
     data.numSamples = nFrames;
     data.use64Bit = std::is_same_v<Sample, double>;
@@ -71,7 +76,7 @@ void processBlock(Corvale& plug, std::vector<std::vector<Sample>>& inputs, std::
     plug.ProcessHostBlock(data);
 }
 
-} // namespace
+}  // namespace
 
 void CorvaleTestHost::process(std::vector<std::vector<double>>& inputs, std::vector<std::vector<double>>& outputs,
                               int nFrames, std::span<const iplug::ParamChangePoint> changes) {
@@ -97,7 +102,8 @@ void CorvaleTestHost::setBypass(bool bypassed) {
 
 std::vector<std::uint8_t> CorvaleTestHost::saveState() {
     MemoryStream stream;
-    if (!mPlug->SaveState(stream)) return {};
+    if (!mPlug->SaveState(stream))
+        return {};
     return stream.data;
 }
 
@@ -122,7 +128,8 @@ CorvaleTestHost::Observed CorvaleTestHost::observe() {
 void PrintTo(const CorvaleTestHost::Observed& o, std::ostream* os) {
     auto list = [os](const char* name, const std::vector<double>& values) {
         *os << name << " {";
-        for (double v : values) *os << ' ' << v;
+        for (double v : values)
+            *os << ' ' << v;
         *os << " } ";
     };
     list("params", o.params);
@@ -133,9 +140,10 @@ void PrintTo(const CorvaleTestHost::Observed& o, std::ostream* os) {
 
 std::vector<std::uint8_t> makeState(std::span<const double> values, std::uint32_t flag) {
     iplug::IByteChunk chunk;
-    for (double v : values) chunk.Put(v);
+    for (double v : values)
+        chunk.Put(v);
     chunk.Put(flag);
     return {chunk.GetData(), chunk.GetData() + chunk.Size()};
 }
 
-} // namespace corvale_test
+}  // namespace corvale_test

@@ -21,7 +21,7 @@ public:
     bool Read(void* buffer, std::int32_t numBytes, std::int32_t* numBytesRead) override;
     bool Write(const void* buffer, std::int32_t numBytes, std::int32_t* numBytesWritten) override;
 
-    std::vector<std::uint8_t> data;       // what reads deliver; what writes append to
+    std::vector<std::uint8_t> data;  // what reads deliver; what writes append to
     std::size_t readPos = 0;
     int bytesPerRead = 1 << 30;           // deliver at most this many bytes per read
     int failingRead = -1;                 // this read (0-based) reports failure but still delivers
@@ -40,8 +40,8 @@ public:
     // InitializeForHost, ApplyProcessSetup, then (when activate) SetActivated(true)
     // and SetProcessingOn(true). Without activation the engine stays unprepared,
     // which is all that state tests need.
-    explicit CorvaleTestHost(double sampleRate = 48000.0, int maxBlock = 512, const char* hostName = "Tarnwick Test Host",
-                             bool activate = true);
+    explicit CorvaleTestHost(double sampleRate = 48000.0, int maxBlock = 512,
+                             const char* hostName = "Tarnwick Test Host", bool activate = true);
 
     Corvale& plug() { return *mPlug; }
 
@@ -78,4 +78,4 @@ private:
 // The 68-byte state for eight values and a flag.
 std::vector<std::uint8_t> makeState(std::span<const double> values, std::uint32_t flag);
 
-} // namespace corvale_test
+}  // namespace corvale_test

@@ -69,4 +69,4 @@ void copyCString(char8 (&out)[N], const char* text) {
     out[i] = 0;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

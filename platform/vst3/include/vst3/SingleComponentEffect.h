@@ -63,7 +63,7 @@ public:
     tresult terminate() override;
 
     // IComponent defaults for a single component.
-    tresult getControllerClassId(TUID classId) override; // kNotImplemented: query us for IEditController
+    tresult getControllerClassId(TUID classId) override;  // kNotImplemented: query us for IEditController
     tresult setIoMode(IoMode mode) override;
     tresult getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override;
     tresult activateBus(MediaType type, BusDirection dir, int32 index, TBool state) override;
@@ -93,4 +93,4 @@ private:
     IComponentHandler* mComponentHandler = nullptr;
 };
 
-} // namespace Steinberg::Vst
+}  // namespace Steinberg::Vst

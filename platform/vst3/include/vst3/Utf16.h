@@ -82,4 +82,4 @@ inline std::string utf16ToUtf8(const char16* text) {
     return out;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

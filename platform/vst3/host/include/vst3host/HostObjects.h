@@ -84,7 +84,10 @@ public:
     tresult addPoint(int32 sampleOffset, Vst::ParamValue value, int32& index) override;
 
     // Reuse for another parameter; keeps its storage.
-    void reuse(Vst::ParamID newId) { id = newId; count = 0; }
+    void reuse(Vst::ParamID newId) {
+        id = newId;
+        count = 0;
+    }
 
 private:
     struct Point {
@@ -109,7 +112,7 @@ public:
     void clear();
 
 private:
-    std::deque<ParamValueQueue> queues; // a deque: its elements never move
+    std::deque<ParamValueQueue> queues;  // a deque: its elements never move
     int32 used = 0;
 };
 
@@ -129,10 +132,10 @@ class ContextMenu final : public Vst::IContextMenu {
 public:
     struct Record {
         IPlugView* view = nullptr;
-        bool forParameter = false; // a parameter id was given
+        bool forParameter = false;  // a parameter id was given
         Vst::ParamID paramId = 0;
-        std::vector<std::pair<int32, int32>> popups; // where popup was called, in view coordinates
-        bool released = false;                       // the plug-in let the menu go
+        std::vector<std::pair<int32, int32>> popups;  // where popup was called, in view coordinates
+        bool released = false;                        // the plug-in let the menu go
     };
     explicit ContextMenu(Record& noteTo) : record(noteTo) {}
 
@@ -161,9 +164,18 @@ public:
     uint32 release() override { return --references; }
     uint32 referenceCount() const { return references.load(); }
 
-    tresult beginEdit(Vst::ParamID) override { ++begins; return kResultOk; }
-    tresult performEdit(Vst::ParamID, Vst::ParamValue) override { ++performs; return kResultOk; }
-    tresult endEdit(Vst::ParamID) override { ++ends; return kResultOk; }
+    tresult beginEdit(Vst::ParamID) override {
+        ++begins;
+        return kResultOk;
+    }
+    tresult performEdit(Vst::ParamID, Vst::ParamValue) override {
+        ++performs;
+        return kResultOk;
+    }
+    tresult endEdit(Vst::ParamID) override {
+        ++ends;
+        return kResultOk;
+    }
     tresult restartComponent(int32 flags) override;
     Vst::IContextMenu* createContextMenu(IPlugView* plugView, const Vst::ParamID* paramID) override;
 
@@ -173,7 +185,7 @@ public:
     std::function<void(int32 flags)> onRestart;
     bool offersContextMenus = true;
     Linux::IRunLoop* runLoop = nullptr;
-    std::deque<ContextMenu::Record> menus; // one per createContextMenu; a deque: records never move
+    std::deque<ContextMenu::Record> menus;  // one per createContextMenu; a deque: records never move
 
 private:
     std::atomic<uint32> references{1};
@@ -278,7 +290,7 @@ public:
     Vst::IEditController* controller = nullptr;
     Vst::IUnitInfo* unitInfo = nullptr;
     ComponentHandler handler;
-    int32 processMode = Vst::kRealtime; // for the next start()
+    int32 processMode = Vst::kRealtime;  // for the next start()
 
 private:
     void teardown();
@@ -303,4 +315,4 @@ T* queryFace(FUnknown* object) {
 std::string toUtf8(const char16* text);
 void copyUtf16(Vst::String128 out, const std::u16string& text);
 
-} // namespace vst3host
+}  // namespace vst3host

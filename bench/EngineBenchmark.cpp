@@ -50,7 +50,7 @@ void randomTargets(Engine& engine, std::mt19937_64& rng) {
         published.*corvale::kCorvaleParameterFields[k] =
             bound.lowerBound + unit * (bound.upperBound - bound.lowerBound);
     }
-    engine.setTargetParameters(published);
+    engine.targetParameters = published.sanitized(engine.targetParameters);
 }
 
 enum class Automation { Static, Decay, Random };
@@ -80,7 +80,7 @@ void BM_Engine(benchmark::State& state, Automation automation) {
             // A slow sweep between 0.5 s and 10 s: every control step redesigns.
             phase += 0.001;
             sweep.decay = 0.5 * std::pow(20.0, 0.5 + 0.5 * std::sin(phase));
-            engine->setTargetParameters(sweep);
+            engine->targetParameters = sweep.sanitized(engine->targetParameters);
         } else if (automation == Automation::Random) {
             randomTargets(*engine, rng);
         }
@@ -169,7 +169,7 @@ void BM_EngineReset(benchmark::State& state) {
         engine->reset();
         benchmark::ClobberMemory();
     }
-    if (!engine->isPrepared())
+    if (!engine->prepared)
         state.SkipWithError("the reset left the engine unprepared");
 }
 BENCHMARK(BM_EngineReset)->Arg(48000)->Arg(384000)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);

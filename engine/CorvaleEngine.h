@@ -31,10 +31,11 @@ class CorvaleEngineInspector;
 // rate of one step per kControlFrame samples; in between everything moves by
 // fixed per-sample increments.
 //
-// The public face is what the plug-in needs: targets in, prepare, reset, one
-// frame at a time, and whether (and at what rate) the engine is prepared; the
-// types, fixed tables and constants are public too. The state is private; tests
-// reach it through CorvaleEngineInspector (tests/engine/support), a friend for nothing else.
+// The public face is what the plug-in needs: prepare, reset, one frame at a
+// time, and three members it uses directly: it writes targetParameters and
+// reads prepared and sampleRate. The types, fixed tables and constants are
+// public too. The rest of the state is private; tests reach it through
+// CorvaleEngineInspector (tests/engine/support), a friend for nothing else.
 // Never copied or moved once constructed. Allocates only in prepare.
 template <typename Sample>
 class CorvaleEngine {
@@ -132,8 +133,8 @@ public:
     // [main thread, not processing] may allocate
     // Rebuilds everything for a rate within [8000, 384000] Hz, then resets. Any
     // refusal returns false and leaves the engine unprepared (a rate refused
-    // outright changes nothing else, not even preparedSampleRate). An allocation
-    // failure propagates.
+    // outright changes nothing else, not even sampleRate). targetParameters must
+    // hold sanitized values. An allocation failure propagates.
     bool prepare(double newSampleRate);
 
     // [main thread, not processing] no allocation
@@ -146,25 +147,14 @@ public:
     // number (it becomes +0).
     void processInternal(Sample inL, Sample inR, Sample& outL, Sample& outR);
 
-    // [any thread, not concurrently with processInternal] no allocation
-    // The next targets: `published` (a host's or an editor's values, possibly
-    // bad) through CorvaleParameters::sanitized against the current targets, so
-    // the targets always hold sanitized values. The next control step (or
-    // prepare, or reset) acts on them.
-    void setTargetParameters(const CorvaleParameters& published) {
-        targetParameters = published.sanitized(targetParameters);
-    }
-
-    bool isPrepared() const { return prepared; }
-    // The rate of the last prepare that got past the rate check; 0 before.
-    double preparedSampleRate() const { return sampleRate; }
-
 private:
     friend class CorvaleEngineInspector<Sample>;
     using DecayFilter = tarnwick::reverb::FrequencyDependentDecayFilter<double>;
 
     // ---- members, in this order (destruction releases the pre-delay lines,
-    // then the diffusers' stages, then the network's lines) ----
+    // then the diffusers' stages, then the network's lines). The three the
+    // plug-in uses are public where they stand rather than gathered in one
+    // section, so the order stays the one the engine is described in. ----
     Network fdn;
     std::array<StereoDiffuser, 2> diffusers;
     std::array<DCBlocker, 2> dcBlockers;
@@ -177,9 +167,24 @@ private:
     LineArray currentDelays{};
     LineArray modulationOffsets{};
     std::array<double, 4> decayCache{};
+
+public:
+    // [set-up thread before prepare and reset, audio thread between frames]
+    // The values the glides move towards; the next control step, prepare or
+    // reset acts on them. Every store comes through CorvaleParameters::sanitized
+    // with these very targets as the fallback, so they always hold finite values
+    // within their bounds (prepare refuses others).
     CorvaleParameters targetParameters = kDefaultParameters;
+
+private:
     CorvaleParameters appliedParameters = kDefaultParameters;
+
+public:
+    // The rate of the last prepare that got past the rate check; 0 before any.
+    // Read, never written, from outside.
     double sampleRate = 0.0;
+
+private:
     double mixCache = 0.0;
     double dryGain = 0.0;
     double wetGain = 0.0;
@@ -188,8 +193,14 @@ private:
     double wetCompensationStep = 0.0;
     std::array<double, 3> compensationCache{};
     std::uint64_t controlCounter = 0;
+
+public:
+    // The last prepare succeeded and no reset since has failed its decay
+    // design; false means processInternal passes its input through. Read,
+    // never written, from outside.
     bool prepared = false;
 
+private:
     // [audio thread] the control step, run on the first sample of every frame.
     void applyControls();
 

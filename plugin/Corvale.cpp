@@ -102,7 +102,10 @@ int Corvale::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
     return UnserializeParams(chunk, startPos);
 }
 
-void Corvale::updateEngineTargets() { mEngine.setTargetParameters(GetPublishedParameters()); }
+void Corvale::updateEngineTargets() {
+    const corvale::CorvaleParameters published = GetPublishedParameters();
+    mEngine.targetParameters = published.sanitized(mEngine.targetParameters);
+}
 
 void Corvale::snapBypassRamp() {
     mBypass.rampStep = bypassRampStep(GetSampleRate());
@@ -113,13 +116,13 @@ void Corvale::snapBypassRamp() {
 void Corvale::prepareEngine() {
     const double sampleRate = GetSampleRate();
     updateEngineTargets();
-    if (mEngine.isPrepared() && mEngine.preparedSampleRate() == sampleRate)
+    if (mEngine.prepared && mEngine.sampleRate == sampleRate)
         mEngine.reset();
     else
         mEngine.prepare(sampleRate);  // a failure leaves it unprepared: it passes its input through
     snapBypassRamp();
     // The engine accepts rates up to 384 kHz only, so the product fits an int32.
-    const bool ready = mEngine.isPrepared() && mEngine.preparedSampleRate() == sampleRate;
+    const bool ready = mEngine.prepared && mEngine.sampleRate == sampleRate;
     SetTailSize(ready ? static_cast<std::int32_t>(sampleRate * kTailSeconds) : 0);
 }
 

@@ -86,11 +86,11 @@ TEST(CorvaleEngineReset, GivesTheOutputOfAFreshEngine) {
         automateRandomly(*used, rng);
         process(*used, history);
     }
-    used->setTargetParameters(parameters);
+    publish(*used, parameters);
     used->reset();
     auto reprepared = preparedEngine(96000, kDefaultParameters);
     process(*reprepared, input);
-    reprepared->setTargetParameters(parameters);
+    publish(*reprepared, parameters);
     ASSERT_TRUE(reprepared->prepare(48000));
 
     for (Engine* engine : {used.get(), reprepared.get()}) {
@@ -161,7 +161,7 @@ TEST(CorvaleEngineBlocks, BlockSizeDoesNotChangeTheOutput) {
     Engine reference;
     for (int i = 0; i < 6; ++i) {
         automateRandomly(reference, rng);
-        schedule.push_back(inspect(reference).targetParameters());
+        schedule.push_back(reference.targetParameters);
     }
 
     std::vector<StereoBuffer> outputs;
@@ -169,7 +169,7 @@ TEST(CorvaleEngineBlocks, BlockSizeDoesNotChangeTheOutput) {
         auto engine = preparedEngine(44100, kDefaultParameters);
         StereoBuffer output(input.size());
         for (std::size_t start = 0; start < input.size(); start += blockSize) {
-            engine->setTargetParameters(schedule[start / kChangeEvery]);
+            publish(*engine, schedule[start / kChangeEvery]);
             for (std::size_t n = start; n < start + blockSize && n < input.size(); ++n)
                 engine->processInternal(input.left[n], input.right[n], output.left[n], output.right[n]);
         }

@@ -22,26 +22,25 @@ TEST(CorvaleEnginePrepare, RefusesRatesOutsideTheRangeAndChangesNothing) {
     for (double rate : {7999.999, 384000.5, kNaN, kInf, -kInf, 0.0}) {
         SCOPED_TRACE(rate);
         EXPECT_FALSE(engine.prepare(rate));
-        EXPECT_FALSE(engine.isPrepared());
-        EXPECT_EQ(engine.preparedSampleRate(), 0.0);
+        EXPECT_FALSE(engine.prepared);
+        EXPECT_EQ(engine.sampleRate, 0.0);
     }
     ASSERT_TRUE(engine.prepare(48000));
     EXPECT_FALSE(engine.prepare(384000.5));
-    EXPECT_FALSE(engine.isPrepared());
-    EXPECT_EQ(engine.preparedSampleRate(), 48000.0);
+    EXPECT_FALSE(engine.prepared);
+    EXPECT_EQ(engine.sampleRate, 48000.0);
     for (double rate : {8000.0, 384000.0}) {
         SCOPED_TRACE(rate);
         EXPECT_TRUE(engine.prepare(rate));
-        EXPECT_TRUE(engine.isPrepared());
+        EXPECT_TRUE(engine.prepared);
     }
 }
 
 TEST(CorvaleEnginePrepare, RefusesATargetOutsideItsRange) {
     Engine engine;
-    const auto inside = inspect(engine);
-    inside.targetParameters().decay = 25;  // only possible when the caller skips sanitized
+    engine.targetParameters.decay = 25;  // only possible when the caller skips sanitized
     EXPECT_FALSE(engine.prepare(48000));
-    EXPECT_FALSE(engine.isPrepared());
+    EXPECT_FALSE(engine.prepared);
 }
 
 struct SizeCase {
@@ -136,7 +135,7 @@ TEST(CorvaleEngineReset, MixGainsAreEqualPower) {
 TEST(CorvaleEngineReset, DoesNothingUnpreparedAndTwiceEqualsOnce) {
     Engine unprepared;
     unprepared.reset();
-    EXPECT_FALSE(unprepared.isPrepared());
+    EXPECT_FALSE(unprepared.prepared);
     EXPECT_EQ(inspect(unprepared).controlCounter(), 0u);
     EXPECT_EQ(inspect(unprepared).dryGain(), 0.0);
 
@@ -192,7 +191,7 @@ TEST(CorvaleEngineControl, PreDelayChangeIsOneCrossfadeRequestAtTheNextFrame) {
     double outL, outR;
     for (int n = 0; n < 10; ++n)
         engine->processInternal(0.1, 0.1, outL, outR);
-    inside.targetParameters().preDelay = 100;
+    engine->targetParameters.preDelay = 100;
     for (int n = 10; n < 64; ++n) {
         engine->processInternal(0.1, 0.1, outL, outR);
         ASSERT_FALSE(inside.preDelayTap().crossfading) << "acted on before the frame boundary, sample " << n;
@@ -213,7 +212,7 @@ TEST(CorvaleEngineControl, GlidesTakeTwentyMillisecondsWhateverTheDistance) {
         SCOPED_TRACE(mix);
         auto engine = preparedEngine(44100, kDefaultParameters);
         const auto inside = inspect(*engine);
-        inside.targetParameters().mix = mix;
+        engine->targetParameters.mix = mix;
         double outL, outR;
         std::size_t samples = 0;
         const Engine::Glide& glide = inside.parameterLimiters()[Engine::kMixIndex];
@@ -233,7 +232,7 @@ TEST(CorvaleEngineControl, GlidesTakeTwentyMillisecondsWhateverTheDistance) {
 TEST(CorvaleEngineControl, SizeChangeGlidesTheLinesAndTheCompensation) {
     auto engine = preparedEngine(44100, kDefaultParameters);
     const auto inside = inspect(*engine);
-    inside.targetParameters().size = 200;
+    engine->targetParameters.size = 200;
     double outL, outR;
     engine->processInternal(0, 0, outL, outR);
     for (std::size_t i = 0; i < 8; ++i)
@@ -291,7 +290,7 @@ TEST(CorvaleEngineControl, RedesignMatchesEachFilterDesignedOnItsOwn) {
         inside.parameterLimiters()[Engine::kDecayIndex].reset(c.decay);
         inside.parameterLimiters()[Engine::kLowDecayIndex].reset(c.lowDecay);
         inside.parameterLimiters()[Engine::kHighDecayIndex].reset(c.highDecay);
-        inside.targetParameters().size = c.size;
+        engine->targetParameters.size = c.size;
 
         auto expected = inside.fdn().decays;
         const tarnwick::reverb::ThreeBandRT60<double> bands{(c.decay * c.lowDecay) * 0.01, c.decay,
@@ -370,7 +369,7 @@ TEST(CorvaleEngineProcess, NeverAllocates) {
     engine->reset();
     EXPECT_EQ(allocations.allocations(), 0u);
     EXPECT_EQ(allocations.deallocations(), 0u);
-    EXPECT_TRUE(engine->isPrepared());
+    EXPECT_TRUE(engine->prepared);
 }
 
 }  // namespace

@@ -18,10 +18,16 @@ namespace corvale::test {
 
 using Engine = CorvaleEngine<double>;
 
+// What the plug-in does with its published record: sanitised against the
+// engine's own targets, which it then replaces.
+inline void publish(Engine& engine, const CorvaleParameters& published) {
+    engine.targetParameters = published.sanitized(engine.targetParameters);
+}
+
 // Engines live on the heap: the decay filters alone make the object a few kB.
 inline std::unique_ptr<Engine> preparedEngine(double sampleRate, const CorvaleParameters& parameters) {
     auto engine = std::make_unique<Engine>();
-    engine->setTargetParameters(parameters);
+    publish(*engine, parameters);
     EXPECT_TRUE(engine->prepare(sampleRate)) << "prepare(" << sampleRate << ")";
     return engine;
 }
@@ -79,11 +85,11 @@ inline double randomFieldValue(std::mt19937_64& rng, std::size_t field) {
 // What the plug-in does at a block start: a (possibly bad) record, sanitised
 // against the engine's own targets. Each field changes with probability 1/2.
 inline void automateRandomly(Engine& engine, std::mt19937_64& rng) {
-    CorvaleParameters published = inspect(engine).targetParameters();
+    CorvaleParameters published = engine.targetParameters;
     for (std::size_t k = 0; k < kCorvaleParameterCount; ++k)
         if (rng() & 1)
             published.*kCorvaleParameterFields[k] = randomFieldValue(rng, k);
-    engine.setTargetParameters(published);
+    publish(engine, published);
 }
 
 // An input sample that is usually audio and sometimes hostile.
@@ -120,7 +126,7 @@ inline void runHostileAutomation(double sampleRate, double seconds, std::uint64_
     const auto frames = static_cast<std::uint64_t>(seconds * sampleRate);
     std::uint64_t badOutputs = 0;
     std::uint64_t done = 0;
-    while (done < frames && engine->isPrepared()) {
+    while (done < frames && engine->prepared) {
         automateRandomly(*engine, rng);
         const std::uint64_t blockSize = 1 + rng() % 64;
         for (std::uint64_t n = 0; n < blockSize; ++n) {
@@ -130,7 +136,7 @@ inline void runHostileAutomation(double sampleRate, double seconds, std::uint64_
         }
         done += blockSize;
     }
-    EXPECT_TRUE(engine->isPrepared()) << "lost after " << done << " frames";
+    EXPECT_TRUE(engine->prepared) << "lost after " << done << " frames";
     EXPECT_EQ(badOutputs, 0u);
 }
 

@@ -185,7 +185,7 @@ TEST(CorvaleProcessing, TailAndPreparationFollowTheRate) {
         CorvaleTestHost host(c.sampleRate);
         EXPECT_EQ(host.plug().getTailSamples(), c.tail);
         EXPECT_EQ(host.plug().GetBypassRecord().rampStep, c.rampStep);
-        EXPECT_EQ(host.plug().GetEngine().isPrepared(), c.tail != 0);
+        EXPECT_EQ(host.plug().GetEngine().prepared, c.tail != 0);
         // An unprepared engine still processes: the input passes, sanitised.
         Buffers in = signal(2, 16);
         Buffers out = silence(2, 16);
@@ -198,9 +198,9 @@ TEST(CorvaleProcessing, TailAndPreparationFollowTheRate) {
     CorvaleTestHost host(44100);
     host.plug().SetActivated(false);
     host.plug().ApplyProcessSetup(96000, 512, true);
-    EXPECT_EQ(host.plug().GetEngine().preparedSampleRate(), 44100);  // a reset never prepares
+    EXPECT_EQ(host.plug().GetEngine().sampleRate, 44100);  // a reset never prepares
     host.plug().SetActivated(true);
-    EXPECT_EQ(host.plug().GetEngine().preparedSampleRate(), 96000);
+    EXPECT_EQ(host.plug().GetEngine().sampleRate, 96000);
     EXPECT_EQ(host.plug().getTailSamples(), 96000u * 120u);
 }
 

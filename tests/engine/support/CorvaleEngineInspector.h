@@ -31,8 +31,6 @@ public:
     typename Engine::LineArray& currentDelays() const { return inspected.currentDelays; }
     std::array<double, 4>& decayCache() const { return inspected.decayCache; }
     std::array<double, 3>& compensationCache() const { return inspected.compensationCache; }
-    // Written directly, a target skips sanitized: only a test does that.
-    CorvaleParameters& targetParameters() const { return inspected.targetParameters; }
     double dryGain() const { return inspected.dryGain; }
     double wetGain() const { return inspected.wetGain; }
     double wetCompensation() const { return inspected.wetCompensation; }

@@ -49,11 +49,15 @@ if [ -x scripts/run-fuzzers.sh ]; then
   scripts/run-fuzzers.sh
 fi
 
+# ctest counts a skipped test among the passed in its "out of" line and names
+# it only in its list of tests that did not run, marked "(Skipped)".
 passed=0; failed=0
 while read -r line; do
   total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
   bad=$(sed -E 's/.*tests passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
   passed=$((passed + total - bad)); failed=$((failed + bad))
 done < <(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log")
-echo "all builds: $passed passed, $failed failed"
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+passed=$((passed - skipped))
+echo "total: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,6 @@
 // The offline host as a user runs it on the built bundle: what it refuses and
-// how it says so, the notice for a clamped value, and WAV files that
+// how it says so, the notice for a clamped value, what it tells of the
+// parameters and of input rates the reverb does not run at, and WAV files that
 // libsndfile and sox read without a complaint.
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +52,27 @@ void ExpectCleanHeader(const WavFile& wav, const std::string& path) {
     for (const char* mark : {"***", "should", "warning", "bad", "error", "missing"})
         EXPECT_EQ(log.find(mark), std::string::npos) << path << ": " << wav.log;
     EXPECT_NE(log.find("fmt  : 18\n"), std::string::npos) << path << ": " << wav.log;
+}
+
+// Mono 32-bit float noise at any rate, as a user's file might come.
+std::vector<float> WriteNoiseWav(const std::string& path, int sampleRate, std::size_t frames) {
+    std::vector<float> samples(frames);
+    std::uint32_t state = 0x2545F491u;
+    for (float& sample : samples) {
+        state = state * 1664525u + 1013904223u;  // LCG (Numerical Recipes)
+        sample = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (file != nullptr) {
+        EXPECT_EQ(sf_writef_float(file, samples.data(), sf_count_t(frames)), sf_count_t(frames));
+        sf_close(file);
+    }
+    return samples;
 }
 
 class OfflineHost : public ::testing::Test {
@@ -136,6 +159,53 @@ TEST_F(OfflineHost, SaysWhatItClampsAValueToAndRendersThatValue) {
         const WavFile a = ReadWav(Path("clamped.wav")), b = ReadWav(Path("in-range.wav"));
         ASSERT_TRUE(a.opened && b.opened) << c.asked;
         EXPECT_TRUE(a.samples == b.samples) << c.asked << " renders differently from " << c.same;
+    }
+}
+
+TEST_F(OfflineHost, ListShowsEachParametersDefaultRangeAndUnit) {
+    const ToolRun run = RunTool({OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line : {
+             "       0  Pre-delay    default 20.0 ms        range 0 to 200 ms\n",
+             "       2  Decay        default 2.00 s         range 0.2 to 20 s\n",
+             "       3  Low Decay    default 120.0 %        range 25 to 200 %\n",
+             "   65536  Bypass       default off            range 0 to 1 in whole steps\n",
+             "   65537  Preset       default Corvale        range 0 to 5 in whole steps\n",
+         })
+        EXPECT_NE(run.out.find(line), std::string::npos) << "no line\n" << line << "in\n" << run.out;
+}
+
+TEST_F(OfflineHost, HelpSaysHowLongATailALongDecayNeeds) {
+    const ToolRun run = RunTool({OFFLINE_HOST, "--help"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("0 to 600 (default 2)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("--tail 36 for a Decay of 20 s"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("input rates from 8000 to 384000 Hz"), std::string::npos) << run.out;
+}
+
+// The reverb runs at 8 to 384 kHz, both ends included. At any other rate the
+// plug-in passes the input through untouched, and the host says so.
+TEST_F(OfflineHost, WarnsOfAnInputRateTheReverbPassesThroughDry) {
+    const struct {
+        int sampleRate;
+        bool outside;
+    } cases[] = {{4000, true}, {7999, true}, {8000, false}, {384000, false}, {384001, true}, {768000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampleRate);
+        const std::string in = Path("rate.wav"), out = Path("rate-wet.wav");
+        const std::vector<float> dry = WriteNoiseWav(in, c.sampleRate, 2000);
+        const ToolRun run = RunTool({OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--in", in, "--out", out,
+                                     "--layout", "1-1", "--tail", "0"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string warning = "corvale-offline-host: warning: " + in + " is at " + std::to_string(c.sampleRate) +
+            " Hz; the reverb runs at 8000 to 384000 Hz and passes any other rate through dry\n";
+        EXPECT_EQ(run.err, c.outside ? warning : "");
+        const WavFile wet = ReadWav(out);
+        ASSERT_TRUE(wet.opened);
+        ASSERT_EQ(wet.samples.size(), dry.size());
+        const bool unchanged =
+            std::equal(dry.begin(), dry.end(), wet.samples.begin(), [](float a, double b) { return double(a) == b; });
+        EXPECT_EQ(unchanged, c.outside);
     }
 }
 

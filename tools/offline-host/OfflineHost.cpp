@@ -9,9 +9,12 @@
 //   corvale-offline-host --bundle B.vst3 --list
 //   corvale-offline-host --make-demo-input dry.wav
 //
-// A --param value is plain, in the parameter's units (--list shows them); one
-// outside the parameter's range is clamped, with a notice on stderr.
+// A --param value is plain, in the parameter's units (--list shows them and
+// their ranges); one outside the parameter's range is clamped, with a notice on
+// stderr. An input whose sample rate the reverb does not run at gets a warning:
+// the plug-in passes it through dry.
 
+#include "engine/CorvaleEngine.h"
 #include "vst3host/HostObjects.h"
 
 #include <sndfile.h>
@@ -30,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -63,11 +67,65 @@ constexpr const char* kUsage = "usage: corvale-offline-host --bundle B.vst3 --in
                                "       corvale-offline-host --bundle B.vst3 --list\n"
                                "       corvale-offline-host --make-demo-input dry.wav";
 
+// The input rates the reverb runs at; at any other the plug-in passes its
+// input through dry.
+constexpr double kMinSampleRate = corvale::CorvaleEngine<double>::kMinSampleRate;
+constexpr double kMaxSampleRate = corvale::CorvaleEngine<double>::kMaxSampleRate;
+
 [[noreturn]] void usage(const std::string& why) { throw std::runtime_error(why + "\n" + kUsage); }
 
 std::string shortText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// --help after the usage line. The {names} are filled in from the engine's
+// limits and parameter bounds.
+constexpr const char* kHelp = R"(
+Renders a WAV file through the plug-in, loading the bundle as a host does.
+The reverb runs at input rates from {minRate} to {maxRate} Hz; at any other rate
+the plug-in passes the audio through dry, and a warning says so.
+
+  --bundle B.vst3         the plug-in bundle to load
+  --in dry.wav            the input, mono or stereo
+  --out wet.wav           the output: 32- or 64-bit float WAV at the input's rate
+  --preset INDEX|NAME     a factory preset first (--list shows them)
+  --param ID=PLAIN        a parameter value in its unit, after the preset; may
+                          be repeated (--list shows ids, units and ranges; a
+                          value outside the range is clamped, with a notice)
+  --layout 1-1|1-2|2-2    plug-in inputs-outputs (default 2-2)
+  --block FRAMES          frames per process call, 1 to 65536 (default 512)
+  --bits 32|64            the sample size processed and written (default 32)
+  --tail SECONDS          how long to go on rendering after the input ends,
+                          0 to 600 (default 2). The reverb falls 60 dB over the
+                          Decay time (up to {maxDecay} s), its lows over Decay x Low Decay
+                          (up to {longestDecay} s), so 2 s cuts a long decay off. For the
+                          whole tail give that time and half again, which takes
+                          it 90 dB down: --tail {exampleTail} for a Decay of {maxDecay} s at the
+                          default Low Decay of {defaultLowDecay} %.
+  --list                  the plug-in's parameters (id, default, range and
+                          unit) and presets
+  --make-demo-input F     writes a 4 s stereo demo input to F
+  --help                  this text
+)";
+
+std::string helpText() {
+    const auto& decay = corvale::kCorvaleParameterBounds[corvale::kDecay];
+    const auto& lowDecay = corvale::kCorvaleParameterBounds[corvale::kLowDecay];
+    const std::pair<const char*, double> values[] = {
+        {"{minRate}", kMinSampleRate},
+        {"{maxRate}", kMaxSampleRate},
+        {"{maxDecay}", decay.upperBound},
+        {"{longestDecay}", decay.upperBound * lowDecay.upperBound * 0.01},
+        // Half again the 60 dB time is 90 dB.
+        {"{exampleTail}", 1.5 * decay.upperBound * lowDecay.defaultValue * 0.01},
+        {"{defaultLowDecay}", lowDecay.defaultValue},
+    };
+    std::string text = std::string(kUsage) + "\n" + kHelp;
+    for (const auto& [name, value] : values)
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.replace(at, std::strlen(name), shortText(value));
     return text;
 }
 
@@ -349,6 +407,23 @@ bool findParameter(IEditController* controller, ParamID id, ParameterInfo& info)
     return false;
 }
 
+// A parameter's plain range, from the ends of its normalized one.
+struct PlainRange {
+    double low, high;
+};
+
+PlainRange plainRange(IEditController* controller, ParamID id) {
+    const double atZero = controller->normalizedParamToPlain(id, 0.0);
+    const double atOne = controller->normalizedParamToPlain(id, 1.0);
+    return {std::min(atZero, atOne), std::max(atZero, atOne)};
+}
+
+// " ms" for a parameter in ms, nothing for one without a unit.
+std::string unitSuffix(const ParameterInfo& info) {
+    const std::string units = vst3host::toUtf8(info.units);
+    return units.empty() ? units : " " + units;
+}
+
 // The normalized value a --param asks for, in the parameter's own terms: an
 // id the plug-in does not list, a read-only parameter and a value between the
 // steps of a stepped one are refused; a value outside the range is taken to
@@ -361,9 +436,7 @@ double normalizedForEdit(IEditController* controller, const ParamEdit& edit) {
     const std::string name = vst3host::toUtf8(info.title);
     if (info.flags & ParameterInfo::kIsReadOnly)
         throw std::runtime_error("--param " + edit.text + ": " + name + " is read-only");
-    const double atZero = controller->normalizedParamToPlain(edit.id, 0.0);
-    const double atOne = controller->normalizedParamToPlain(edit.id, 1.0);
-    const double low = std::min(atZero, atOne), high = std::max(atZero, atOne);
+    const auto [low, high] = plainRange(controller, edit.id);
     if (info.stepCount > 0 && edit.plain != std::round(edit.plain))
         throw std::runtime_error("--param " + edit.text + ": " + name + " takes whole steps from " + shortText(low) +
                                  " to " + shortText(high));
@@ -375,24 +448,27 @@ double normalizedForEdit(IEditController* controller, const ParamEdit& edit) {
     if (edit.plain < low - slack || edit.plain > high + slack) {
         String128 text{};
         controller->getParamStringByValue(edit.id, normalized, text);
-        const std::string units = vst3host::toUtf8(info.units);
-        std::fprintf(stderr, "corvale-offline-host: --param %s: %s clamped to %s%s%s\n", edit.text.c_str(),
-                     name.c_str(), vst3host::toUtf8(text).c_str(), units.empty() ? "" : " ", units.c_str());
+        std::fprintf(stderr, "corvale-offline-host: --param %s: %s clamped to %s%s\n", edit.text.c_str(), name.c_str(),
+                     vst3host::toUtf8(text).c_str(), unitSuffix(info).c_str());
     }
     return normalized;
 }
 
 void listPlugin(vst3host::Instance& plug) {
     IEditController* controller = plug.controller;
-    std::printf("parameters:\n");
+    std::printf("parameters (--param ID=PLAIN takes a value in the range shown):\n");
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) != kResultOk)
             continue;
         String128 text{};
         controller->getParamStringByValue(info.id, info.defaultNormalizedValue, text);
-        std::printf("  %6u  %-12s default %s (%s)\n", info.id, vst3host::toUtf8(info.title).c_str(),
-                    vst3host::toUtf8(text).c_str(), vst3host::toUtf8(info.units).c_str());
+        const std::string unit = unitSuffix(info);
+        const auto [low, high] = plainRange(controller, info.id);
+        const std::string range =
+            shortText(low) + " to " + shortText(high) + unit + (info.stepCount > 0 ? " in whole steps" : "");
+        std::printf("  %6u  %-12s default %-14s range %s\n", info.id, vst3host::toUtf8(info.title).c_str(),
+                    (vst3host::toUtf8(text) + unit).c_str(), range.c_str());
     }
     ProgramListInfo list{};
     if (plug.unitInfo != nullptr && plug.unitInfo->getProgramListInfo(0, list) == kResultOk) {
@@ -456,7 +532,7 @@ double render(vst3host::Instance& plug, const Audio& dry, Audio& wet, const Opti
 
 int run(const Options& o) {
     if (o.help) {
-        std::printf("%s\n", kUsage);
+        std::printf("%s", helpText().c_str());
         return 0;
     }
     if (!o.demoOut.empty()) {
@@ -478,6 +554,12 @@ int run(const Options& o) {
     if (o.in.empty() || o.out.empty())
         usage("--in and --out are required");
     const Audio dry = readWav(o.in);
+    if (!(dry.sampleRate >= kMinSampleRate && dry.sampleRate <= kMaxSampleRate))
+        std::fprintf(stderr,
+                     "corvale-offline-host: warning: %s is at %s Hz; the reverb runs at %s to %s Hz and passes any "
+                     "other rate through dry\n",
+                     o.in.c_str(), shortText(dry.sampleRate).c_str(), shortText(kMinSampleRate).c_str(),
+                     shortText(kMaxSampleRate).c_str());
 
     // Edits arrive as a host sends them: through the controller on the main
     // thread, and again as points in the first block.

@@ -99,11 +99,12 @@ the plug-in passes the audio through dry, and a warning says so.
   --bits 32|64            the sample size processed and written (default 32)
   --tail SECONDS          how long to go on rendering after the input ends,
                           0 to 600 (default 2). The reverb falls 60 dB over the
-                          Decay time (up to {maxDecay} s), its lows over Decay x Low Decay
-                          (up to {longestDecay} s), so 2 s cuts a long decay off. For the
-                          whole tail give that time and half again, which takes
-                          it 90 dB down: --tail {exampleTail} for a Decay of {maxDecay} s at the
-                          default Low Decay of {defaultLowDecay} %.
+                          Decay time (up to {maxDecay} s), its lows and highs over Decay
+                          x Low Decay and x High Decay (up to {longestDecay} s), so 2 s cuts
+                          a long decay off. For the whole tail give the longest
+                          of these and half again, which takes it 90 dB down:
+                          --tail {exampleTail} for a Decay of {maxDecay} s at the default Low
+                          Decay of {defaultLowDecay} % and High Decay of {defaultHighDecay} %.
   --list                  the plug-in's parameters (id, default, range and
                           unit) and presets
   --make-demo-input F     writes a 4 s stereo demo input to F
@@ -113,14 +114,19 @@ the plug-in passes the audio through dry, and a warning says so.
 std::string helpText() {
     const auto& decay = corvale::kCorvaleParameterBounds[corvale::kDecay];
     const auto& lowDecay = corvale::kCorvaleParameterBounds[corvale::kLowDecay];
+    const auto& highDecay = corvale::kCorvaleParameterBounds[corvale::kHighDecay];
+    // The band that rings longest, in % of Decay: at most, and by default.
+    const double longestPercent = std::max({100.0, lowDecay.upperBound, highDecay.upperBound});
+    const double defaultLongestPercent = std::max({100.0, lowDecay.defaultValue, highDecay.defaultValue});
     const std::pair<const char*, double> values[] = {
         {"{minRate}", kMinSampleRate},
         {"{maxRate}", kMaxSampleRate},
         {"{maxDecay}", decay.upperBound},
-        {"{longestDecay}", decay.upperBound * lowDecay.upperBound * 0.01},
+        {"{longestDecay}", decay.upperBound * longestPercent * 0.01},
         // Half again the 60 dB time is 90 dB.
-        {"{exampleTail}", 1.5 * decay.upperBound * lowDecay.defaultValue * 0.01},
+        {"{exampleTail}", 1.5 * decay.upperBound * defaultLongestPercent * 0.01},
         {"{defaultLowDecay}", lowDecay.defaultValue},
+        {"{defaultHighDecay}", highDecay.defaultValue},
     };
     std::string text = std::string(kUsage) + "\n" + kHelp;
     for (const auto& [name, value] : values)

@@ -26,9 +26,10 @@ public:
     // [audio thread] no allocation, no lock. inputs/outputs: per-channel lists
     // (NChannelsConnected entries); a list or an entry in it may be null.
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
-    // Never while a block runs: after a new processing set-up (main thread,
-    // under the reconfiguration lock), and after processing was switched off
-    // (audio thread, at the start of the next block). No allocation.
+    // Never while a block runs: after a new processing set-up (main thread),
+    // and after processing was switched off (from that call when no block
+    // runs, else at the start of the next block on the audio thread); always
+    // under the reconfiguration lock. No allocation.
     virtual void OnReset() {}
     // [main thread, under the reconfiguration lock: no block runs] the host
     // activated or deactivated the plug-in.

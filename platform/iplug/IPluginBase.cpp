@@ -22,6 +22,8 @@ void IPluginBase::SetHost(const char* hostName) {
         mHost = kHostWaveLabElements;
     else if (lower.find("wavelab") != std::string::npos)
         mHost = kHostWaveLab;
+    else if (lower.find("ardour") != std::string::npos)
+        mHost = kHostArdour;
     else
         mHost = kHostUnknown;
 }

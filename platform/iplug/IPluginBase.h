@@ -11,7 +11,7 @@
 namespace iplug {
 
 // The host, as identified from its application name at initialisation.
-enum EHost { kHostUninit = -1, kHostUnknown = 0, kHostWaveLab, kHostWaveLabElements };
+enum EHost { kHostUninit = -1, kHostUnknown = 0, kHostWaveLab, kHostWaveLabElements, kHostArdour };
 
 // The plug-in's framework core: configuration, parameters (owned by the editor
 // delegate), factory presets and the parameter part of the saved state.
@@ -23,7 +23,7 @@ public:
     const Config& GetConfig() const { return mConfig; }
 
     // Host identification. [main thread] The name is matched lower-cased;
-    // "wavelab elements" is tested before "wavelab".
+    // "wavelab elements" is tested before "wavelab", then "ardour".
     void SetHost(const char* hostName);
     EHost GetHost() const { return mHost; }
 

@@ -19,6 +19,17 @@ Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
 
+// Calls into the host's restartComponent in progress on this thread: the host
+// may change the program from in there, and must not be told again nested.
+thread_local int tHostRestartDepth = 0;
+
+struct HostRestart {
+    HostRestart() { ++tHostRestartDepth; }
+    ~HostRestart() { --tHostRestartDepth; }
+    HostRestart(const HostRestart&) = delete;
+    HostRestart& operator=(const HostRestart&) = delete;
+};
+
 }  // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo& /*info*/, const Config& config)
@@ -66,12 +77,19 @@ bool IPlugVST3::SetActivated(bool active) {
 }
 
 bool IPlugVST3::SetProcessingOn(bool on) {
+    if (on)
+        return true;
     // Hosts call this from their audio thread as well as from their main
-    // thread (Ardour 7.3 does both), so it must neither wait for the lock nor
-    // touch what process uses: switching off only records the reset, and the
-    // next process carries it out before its block.
-    if (!on)
+    // thread (Ardour 7.3 does both), so it never waits: the reset is done here
+    // when no block runs, so the block after a restart costs no more than any
+    // other; otherwise the next block carries it out before it processes.
+    const std::unique_lock lock(mReconfiguring, std::try_to_lock);
+    if (!lock.owns_lock()) {
         mResetPending.store(true, std::memory_order_relaxed);
+        return true;
+    }
+    mResetPending.store(false, std::memory_order_relaxed);
+    OnReset();
     return true;
 }
 
@@ -93,13 +111,20 @@ std::uint64_t IPlugVST3::ProcessHostBlock(const ProcessData& data) {
 bool IPlugVST3::SaveState(IByteStream& stream) { return IPlugVST3State::Save(*this, GetBypassed(), stream); }
 
 bool IPlugVST3::RestoreState(IByteStream& stream) {
-    const std::lock_guard lock(mReconfiguring);
+    // No lock: everything a block reads is published through atomics, and a
+    // restore that made blocks wait would cost the host audio.
     const std::optional<bool> bypassed = IPlugVST3State::Restore(*this, stream);
     if (!bypassed)
         return false;
     SetBypassed(*bypassed);
     UpdateParams(*bypassed ? 1 : 0);
     OnRestoreState();
+    HostValuesReplaced();
+    return true;
+}
+
+bool IPlugVST3::ReceiveComponentState(IByteStream& /*stream*/) {
+    TellHostNowIfAllowed();
     return true;
 }
 
@@ -136,10 +161,7 @@ bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
             return false;
         SetHostParamNormalized(id, value);
         UpdateParams(GetBypassed() ? 1 : 0);
-        // Hosts keep their own copy of every value. Telling them from inside
-        // this call deadlocks some (Ardour holds its own lock here), so it
-        // waits for the UI thread outside any host edit (see the header).
-        MarkHostValuesStale();
+        HostValuesReplaced();
         return true;
     }
     return false;
@@ -206,11 +228,23 @@ bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
 
 // ---- telling the host of replaced values -------------------------------------------
 
+void IPlugVST3::HostValuesReplaced() {
+    MarkHostValuesStale();
+    TellHostNowIfAllowed();
+}
+
+void IPlugVST3::TellHostNowIfAllowed() {
+    if (GetHost() != kHostArdour && OnHostUIThread())
+        TellHostOfReplacedValues();
+}
+
 void IPlugVST3::TellHostOfReplacedValues() {
-    if (!mHostValuesStale.load(std::memory_order_acquire) || !mHostValuesStale.exchange(false))
+    if (tHostRestartDepth > 0 || !mHostValuesStale.load(std::memory_order_acquire) || !mHostValuesStale.exchange(false))
         return;
-    if (Vst::IComponentHandler* handler = GetComponentHandler())
+    if (Vst::IComponentHandler* handler = GetComponentHandler()) {
+        const HostRestart restart;
         handler->restartComponent(Vst::kParamValuesChanged);
+    }
 }
 
 void IPlugVST3::OnEditorView(IPlugView& view, bool open) {

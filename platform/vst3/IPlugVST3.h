@@ -50,8 +50,8 @@ public:
 
     // --- Audio processor --------------------------------------------------------
     // Hosts may call the set-up methods while another thread is inside
-    // process. ApplyProcessSetup, SetActivated and RestoreState hold the
-    // reconfiguration lock for their whole call; ProcessHostBlock only tries
+    // process. Only what reallocates (ApplyProcessSetup, SetActivated) holds
+    // the reconfiguration lock for its whole call; ProcessHostBlock only tries
     // it, and outputs silence for a block that finds it taken.
     //
     // [main thread] may allocate; takes the lock. Stores the rate and the
@@ -60,8 +60,9 @@ public:
     // [main thread, or the audio thread between blocks] takes the lock.
     // OnActivate(active).
     bool SetActivated(bool active);
-    // [either thread] neither locks nor waits. Switching processing off asks
-    // for a reset (OnReset), which the next block carries out.
+    // [either thread] never waits. Switching processing off resets (OnReset)
+    // at once when the lock is free; while another thread holds it, the next
+    // block carries the reset out instead.
     bool SetProcessingOn(bool on);
     // [audio thread] no allocation, never waits. Returns the output channels
     // it left silent, as the host's silence flags (bit c: channel c): all it
@@ -70,18 +71,22 @@ public:
     std::uint64_t ProcessHostBlock(const ProcessData& data);
 
     // --- Component state ----------------------------------------------------------
-    // [main thread] The component state (IPlugVST3State). RestoreState takes
-    // the reconfiguration lock, so that no block runs on half a restored
-    // state; after the values it sets the bypass flag, the host-facing values
-    // and the editor.
+    // [main thread] The component state (IPlugVST3State). RestoreState
+    // validates the whole state before it applies anything, then publishes it
+    // through atomics only, so that blocks run on meanwhile (one may start on
+    // part of the restore); after the values it sets the bypass flag, the
+    // host-facing values and the editor, then tells the host
+    // (HostValuesReplaced).
     bool SaveState(IByteStream& stream);
     bool RestoreState(IByteStream& stream);
 
     // --- Edit controller -----------------------------------------------------------
     // The controller's own state is empty: these succeed and transfer no byte.
+    // The component state reaches the controller face at the end of a host's
+    // restore: a notice still pending goes out there (TellHostNowIfAllowed).
     bool RestoreControllerState(IByteStream& /*stream*/) { return true; }
     bool SaveControllerState(IByteStream& /*stream*/) { return true; }
-    bool ReceiveComponentState(IByteStream& /*stream*/) { return true; }
+    bool ReceiveComponentState(IByteStream& /*stream*/);
 
     // The host parameters, their conversions and display texts are the
     // controller base's (GetHostParameterCount, GetHostParameterInfo,
@@ -97,8 +102,7 @@ public:
     // (value > 0.5); 65537 selects preset round((NPresets() - 1) * value),
     // halves away from zero. Non-finite values and preset indices outside the
     // list are ignored (false). Unknown ids: false. A preset replaces values
-    // the host holds: the host is told later, from its UI thread
-    // (TellHostOfReplacedValues), never from inside this call.
+    // the host holds: the host is told (HostValuesReplaced).
     bool ApplyHostEdit(std::uint32_t id, double value);
 
     // --- Faces (Steinberg::Vst interfaces, IPlugVST3Faces.cpp); each forwards to the above ---
@@ -183,17 +187,30 @@ public:
     // (and nothing asked) without an open view or a host that offers menus.
     bool PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
-    // Values were replaced outside a host edit (a program change): the host
-    // must re-read them. Only raises a flag; any thread, never blocks.
+    // Telling the host that values it holds were replaced (a program change,
+    // a state restore), so that it reads every one again: restartComponent
+    // with kParamValuesChanged, once per replacement, on the host's UI thread
+    // only (the thread that gave us the component handler), and never from
+    // inside the host's own restartComponent, so a host that changes the
+    // program there hears of it on a later pass, not nested.
+    //
+    // [after every value and the editor are in place] Marks the values stale
+    // and, where the host may be told inside its own call, tells it now.
+    void HostValuesReplaced();
+    // Only raises the flag; any thread, never blocks.
     void MarkHostValuesStale() { mHostValuesStale.store(true, std::memory_order_release); }
-    // [UI thread, never inside a host edit] restartComponent with
-    // kParamValuesChanged when values were marked stale since the last time.
-    // Runs from an open editor's timer, else from our timer on the handler's
-    // run loop when the handler offers one. A host that offers neither (Ardour
-    // and JUCE without the editor) runs none of our code on its UI thread
-    // outside its own calls: there it runs at the start of the host's next
-    // reading call on that thread (getParamNormalized, getParamStringByValue,
-    // getState), never inside setParamNormalized, never on another thread.
+    // A stale mark goes out now when this is the host's UI thread and the
+    // host may be told inside its call: every host but Ardour, which
+    // deadlocks on it (7.3 holds its own lock around its calls into us). JUCE
+    // reads its own copy of the values and makes no further call after a
+    // program change, so it must be told inside that very call.
+    void TellHostNowIfAllowed();
+    // [UI thread] The later ways, for Ardour and for changes made off the UI
+    // thread: an open editor's timer, else our timer on the handler's run loop
+    // when the handler offers one, else the start of the host's next reading
+    // call on its UI thread (getParamNormalized, getParamStringByValue,
+    // getState), never inside its setParamNormalized. Each calls this:
+    // restartComponent when values were marked stale since the last time.
     void TellHostOfReplacedValues();
     // How often our timer on the handler's run loop looks for stale values.
     static constexpr unsigned kHostNoticeIntervalMs = 50;
@@ -232,6 +249,7 @@ private:
     RunLoopHandler* mHostNoticeTimer = nullptr;
     // The thread that gave us the component handler: the host's UI thread.
     std::atomic<std::thread::id> mUIThread{};
+    bool OnHostUIThread() const { return std::this_thread::get_id() == mUIThread.load(std::memory_order_relaxed); }
 
     std::mutex mReconfiguring;
     std::atomic<bool> mResetPending{false};

@@ -45,7 +45,8 @@ T guardedValue(T fallback, Body&& body) noexcept {
 tresult toResult(bool ok) { return ok ? kResultOk : kResultFalse; }
 
 // Host edits (setParamNormalized) in progress on this thread: the host may
-// hold its own locks meanwhile, so nothing calls back into it then.
+// hold its own locks meanwhile, so a reading call it makes from in there
+// (through its handler) tells it nothing.
 thread_local int tHostEditDepth = 0;
 
 struct HostEdit {
@@ -412,8 +413,7 @@ tresult IPlugVST3::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
 tresult IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
 
 void IPlugVST3::TellHostIfItOffersNoRunLoop() {
-    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 ||
-        std::this_thread::get_id() != mUIThread.load(std::memory_order_relaxed))
+    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 || !OnHostUIThread())
         return;
     // On the UI thread from here on, where the members below live.
     if (mHostNoticeTimer != nullptr || mEditorView != nullptr)

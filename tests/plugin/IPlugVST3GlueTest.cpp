@@ -3,9 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// One parameter, stereo in and out.
+iplug::Config config() {
+    iplug::Config c;
+    c.nParams = 1;
+    c.channelIOStr = "2-2";
+    return c;
+}
 
 // A minimal plug-in whose processing writes 0.5 everywhere, so a framework
 // pass-through shows as the input instead.
@@ -25,12 +39,6 @@ public:
     std::vector<bool> announced;
 
 private:
-    static iplug::Config config() {
-        iplug::Config c;
-        c.nParams = 1;
-        c.channelIOStr = "2-2";
-        return c;
-    }
     bool mHandles;
 };
 
@@ -66,4 +74,81 @@ TEST(IPlugVST3Glue, HostBypassIsPassThroughUnlessThePlugInHandlesIt) {
     EXPECT_EQ(runBlock(own, 1.0), 0.5);
     EXPECT_EQ(runBlock(own, 0.0), 0.5);
     EXPECT_EQ(own.announced, (std::vector<bool>{true, false}));  // once per change
+}
+
+namespace {
+
+// Records where its resets run, and can hold a block open until let go.
+class ResetRecorder : public iplug::IPlugVST3 {
+public:
+    ResetRecorder() : iplug::IPlugVST3(iplug::InstanceInfo{}, config()) {}
+    void OnReset() override {
+        const std::lock_guard lock(mutex);
+        events.push_back({"reset", std::this_thread::get_id()});
+    }
+    void ProcessBlock(double** /*inputs*/, double** /*outputs*/, int /*nFrames*/) override {
+        {
+            const std::lock_guard lock(mutex);
+            events.push_back({"block", std::this_thread::get_id()});
+        }
+        if (holdNextBlock.exchange(false)) {
+            inBlock.count_down();
+            release.wait();
+        }
+    }
+    struct Event {
+        std::string what;
+        std::thread::id thread;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> takeEvents() {
+        const std::lock_guard lock(mutex);
+        return std::exchange(events, {});
+    }
+    std::atomic<bool> holdNextBlock{false};
+    std::latch inBlock{1};
+    std::latch release{1};
+
+private:
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+void runEmptyBlock(ResetRecorder& plug) {
+    iplug::ProcessData data;
+    data.numSamples = 16;
+    data.use64Bit = true;
+    plug.ProcessHostBlock(data);
+}
+
+}  // namespace
+
+// Switching processing off resets inside that call when no block runs; while
+// a block runs on another thread it returns at once, and the reset is done by
+// the next block, before it processes.
+TEST(ThreadedIPlugVST3Glue, ProcessingOffResetsAtOnceOrBeforeTheNextBlock) {
+    ResetRecorder plug;
+    plug.InitializeForHost("Test");
+    plug.ApplyProcessSetup(48000, 64, true);
+    plug.takeEvents();
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    plug.SetProcessingOn(false);
+    EXPECT_EQ(plug.takeEvents(), (std::vector<ResetRecorder::Event>{{"reset", mainThread}}));
+
+    std::thread::id audioThread;
+    plug.holdNextBlock = true;
+    std::thread audio([&] {
+        audioThread = std::this_thread::get_id();
+        runEmptyBlock(plug);
+        plug.inBlock.wait();  // already passed: the block above held until released
+        runEmptyBlock(plug);
+    });
+    plug.inBlock.wait();
+    plug.SetProcessingOn(false);  // would hang here if it waited for the block
+    plug.release.count_down();
+    audio.join();
+    EXPECT_EQ(
+        plug.takeEvents(),
+        (std::vector<ResetRecorder::Event>{{"block", audioThread}, {"reset", audioThread}, {"block", audioThread}}));
 }

@@ -1,9 +1,14 @@
-// After a program change the host must re-read every value: the plug-in tells
-// it with restartComponent(kParamValuesChanged), on the host's UI thread and
-// never from inside a host call. Driven through the binary interface.
+// After a program change or a restored state the host must re-read every
+// value: the plug-in tells it with restartComponent(kParamValuesChanged), on
+// the host's UI thread (the one that gave it the component handler). Hosts in
+// general are told inside the very call that replaced the values, since some
+// (JUCE) make no further call; Ardour deadlocks on that and is told later, as
+// is any host whose call came from another thread. Never nested inside the
+// host's own restartComponent. Driven through the binary interface.
 
 #include "BundleFixture.h"
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -16,22 +21,21 @@ double hallDecay(IEditController* controller) { return controller->plainParamToN
 
 class HostNotice : public BundleTest {
 protected:
-    void SetUp() override {
-        plug = makeInstance();
+    void TearDown() override { plug.reset(); }
+    void make(const char16_t* hostName) {
+        plug.reset();  // before the host application it was given
+        hostApp = std::make_unique<vst3host::HostApplication>(hostName);
+        plug = std::make_unique<vst3host::Instance>(factory(), classId(), *hostApp);
         plug->start(48000, 256, kSample32, 2, 2);
         // Like hosts do: re-read every value when told.
         plug->handler.onRestart = [this](int32) {
             reread.clear();
             for (ParamID id = 0; id < 8; ++id)
                 reread.push_back(plug->controller->getParamNormalized(id));
+            rereadBypass = plug->controller->getParamNormalized(kBypassId);
         };
     }
-    void TearDown() override { plug.reset(); }
     int restarts() const { return plug->handler.restarts.load(); }
-    void programChange() {
-        ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, kHallProgram), kResultOk);
-        EXPECT_EQ(restarts(), 0) << "told from inside the host's own call";
-    }
     void expectToldOnceWithHallValues() {
         EXPECT_EQ(restarts(), 1);
         EXPECT_EQ(plug->handler.lastRestartFlags, kParamValuesChanged);
@@ -39,46 +43,54 @@ protected:
         EXPECT_NEAR(reread[2], hallDecay(plug->controller), 1e-12);
     }
 
+    // The two ways a host replaces every value, each replacing them with
+    // Hall's; a restored state also switches the bypass on.
+    struct Replacement {
+        const char* name;
+        std::function<tresult(vst3host::Instance&)> replace;
+        double bypassAfter;
+    };
+    static std::vector<Replacement> replacements() {
+        return {
+            {"program change",
+             [](vst3host::Instance& p) { return p.controller->setParamNormalized(kPresetId, kHallProgram); }, 0.0},
+            {"state restore",
+             [](vst3host::Instance& p) {
+                 vst3host::MemoryStream state(encodeState(kHall, 1));
+                 return p.component->setState(&state);
+             },
+             1.0},
+        };
+    }
+
+    std::unique_ptr<vst3host::HostApplication> hostApp;
     std::unique_ptr<vst3host::Instance> plug;
     std::vector<double> reread;
+    double rereadBypass = -1;
 };
 
-// A handler that lends its run loop: the plug-in's timer there tells the host.
-TEST_F(HostNotice, HandlerRunLoopTellsTheHostOnceOnItsTimer) {
-    vst3host::RunLoop loop;
-    plug->handler.runLoop = &loop;
-    ASSERT_EQ(plug->controller->setComponentHandler(&plug->handler), kResultOk);
-    ASSERT_EQ(loop.TimerCount(), 1u);
-    programChange();
-    plug->controller->getParamNormalized(2);  // with a run loop, reading calls never tell
-    EXPECT_EQ(restarts(), 0);
-    EXPECT_TRUE(loop.RunUntil([&] { return restarts() > 0; }, 2000));
-    loop.RunFor(200);
-    expectToldOnceWithHallValues();
-    // The timer goes with the handler, before the host's run loop does.
-    ASSERT_EQ(plug->controller->setComponentHandler(nullptr), kResultOk);
-    EXPECT_EQ(loop.TimerCount(), 0u);
+// A host in general is told before its own call returns, with every value
+// (the bypass flag of a restored state too) already in place; once per call.
+TEST_F(HostNotice, HostsAreToldInsideTheCallThatReplacedTheValues) {
+    for (const Replacement& r : replacements()) {
+        SCOPED_TRACE(r.name);
+        make(u"Corvale test host");
+        ASSERT_EQ(r.replace(*plug), kResultOk);
+        expectToldOnceWithHallValues();
+        EXPECT_EQ(rereadBypass, r.bypassAfter);
+        plug->controller->getParamNormalized(2);
+        vst3host::MemoryStream saved;
+        plug->component->getState(&saved);
+        EXPECT_EQ(restarts(), 1) << "told again by a later call";
+    }
 }
 
-// No run loop anywhere (Ardour and JUCE without an open editor): the host
-// hears of it at its next reading call on its UI thread, and only there.
-TEST_F(HostNotice, WithoutARunLoopTheNextReadingCallOnTheUIThreadTellsTheHost) {
-    programChange();
-    // A preset point inside process, and reading calls from another thread: never.
-    vst3host::ParameterChanges changes;
-    changes.add(kPresetId, 0, kHallProgram);
-    std::vector<float> l(256), r(256);
-    float* io[] = {l.data(), r.data()};
-    std::thread audio([&] {
-        plug->process32(io, 2, io, 2, 256, &changes);
-        plug->controller->getParamNormalized(2);
-        vst3host::MemoryStream stream;
-        plug->component->getState(&stream);
-    });
-    audio.join();
-    EXPECT_EQ(restarts(), 0);
-
-    // Each of the reading calls tells a host that has not been told yet.
+// Ardour, and any host whose call came from another thread, hear of it later
+// on the UI thread: from the handler's run loop when it lends one, else at the
+// next reading call there (getParamNormalized, getParamStringByValue,
+// getState), or when the restore reaches the controller face
+// (setComponentState). A preset point inside process is not a program change.
+TEST_F(HostNotice, ArdourAndCallsFromOtherThreadsAreToldLaterOnTheUIThread) {
     using Read = std::function<void(vst3host::Instance&)>;
     const std::vector<std::pair<const char*, Read>> reads = {
         {"getParamNormalized", [](vst3host::Instance& p) { p.controller->getParamNormalized(0); }},
@@ -92,27 +104,100 @@ TEST_F(HostNotice, WithoutARunLoopTheNextReadingCallOnTheUIThreadTellsTheHost) {
              vst3host::MemoryStream stream;
              p.component->getState(&stream);
          }},
+        {"setComponentState",
+         [](vst3host::Instance& p) {
+             vst3host::MemoryStream stream(encodeState(kHall, 0));
+             p.controller->setComponentState(&stream);
+         }},
     };
-    for (std::size_t i = 0; i < reads.size(); ++i) {
-        SCOPED_TRACE(reads[i].first);
-        if (i > 0) {
-            ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, 0.0), kResultOk);
-            plug->controller->getParamNormalized(0);
-            ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, kHallProgram), kResultOk);
-            plug->handler.restarts = 0;
+    struct Way {
+        const char16_t* host;
+        bool fromAnotherThread;
+    };
+    for (const Way& way : {Way{u"Ardour", false}, Way{u"Corvale test host", true}}) {
+        for (const Replacement& r : replacements()) {
+            for (const auto& [readName, read] : reads) {
+                // Ardour never hears of anything inside setComponentState.
+                if (way.host[0] == u'A' && std::string(readName) == "setComponentState")
+                    continue;
+                SCOPED_TRACE(testing::Message() << (way.fromAnotherThread ? "another thread, " : "Ardour, ") << r.name
+                                                << ", then " << readName);
+                make(way.host);
+                if (way.fromAnotherThread) {
+                    std::thread other([&] { ASSERT_EQ(r.replace(*plug), kResultOk); });
+                    other.join();
+                } else {
+                    ASSERT_EQ(r.replace(*plug), kResultOk);
+                }
+                EXPECT_EQ(restarts(), 0) << "told from inside the host's own call";
+                // Reading calls from another thread, and a preset point inside process: never.
+                std::thread audio([&] {
+                    vst3host::ParameterChanges changes;
+                    changes.add(kPresetId, 0, kHallProgram);
+                    std::vector<float> l(256), r2(256);
+                    float* io[] = {l.data(), r2.data()};
+                    plug->process32(io, 2, io, 2, 256, &changes);
+                    read(*plug);
+                });
+                audio.join();
+                EXPECT_EQ(restarts(), 0);
+                read(*plug);
+                expectToldOnceWithHallValues();
+                read(*plug);
+                EXPECT_EQ(restarts(), 1) << "told once per change";
+            }
         }
-        reads[i].second(*plug);
-        expectToldOnceWithHallValues();
-        reads[i].second(*plug);
-        EXPECT_EQ(restarts(), 1) << "told once per change";
+    }
+}
+
+// A handler that lends its run loop: the plug-in's timer there tells Ardour,
+// and reading calls do not.
+TEST_F(HostNotice, ArdoursRunLoopTellsItOnTheTimer) {
+    make(u"Ardour");
+    vst3host::RunLoop loop;
+    plug->handler.runLoop = &loop;
+    ASSERT_EQ(plug->controller->setComponentHandler(&plug->handler), kResultOk);
+    ASSERT_EQ(loop.TimerCount(), 1u);
+    ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, kHallProgram), kResultOk);
+    plug->controller->getParamNormalized(2);
+    EXPECT_EQ(restarts(), 0);
+    EXPECT_TRUE(loop.RunUntil([&] { return restarts() > 0; }, 2000));
+    loop.RunFor(200);
+    expectToldOnceWithHallValues();
+    // The timer goes with the handler, before the host's run loop does.
+    ASSERT_EQ(plug->controller->setComponentHandler(nullptr), kResultOk);
+    EXPECT_EQ(loop.TimerCount(), 0u);
+}
+
+// A hostile handler changes the program again from inside restartComponent and
+// reads a value there: it is never told nested (a stack overflow before), and
+// hears of the second change at its next call that may tell it.
+TEST_F(HostNotice, AProgramChangeInsideRestartComponentIsNeverToldNested) {
+    for (const char16_t* hostName : {u"Corvale test host", u"Ardour"}) {
+        SCOPED_TRACE(hostName[0] == u'A' ? "Ardour" : "test host");
+        make(hostName);
+        int depth = 0, deepest = 0;
+        plug->handler.onRestart = [&](int32) {
+            deepest = std::max(deepest, ++depth);
+            plug->controller->setParamNormalized(kPresetId, restarts() % 2 ? 0.0 : kHallProgram);
+            plug->controller->getParamNormalized(2);
+            --depth;
+        };
+        ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, kHallProgram), kResultOk);
+        if (hostName[0] == u'A')
+            plug->controller->getParamNormalized(2);  // Ardour hears of the first change here
+        EXPECT_EQ(restarts(), 1);
+        EXPECT_EQ(deepest, 1);
+        plug->controller->getParamNormalized(2);
+        EXPECT_EQ(restarts(), 2);
+        EXPECT_EQ(deepest, 1);
     }
 }
 
 // Host edits of the plug-in's own parameters replace nothing the host does not know.
-TEST_F(HostNotice, HostEditsAndStateRestoresAreNotTold) {
+TEST_F(HostNotice, HostEditsAreNotTold) {
+    make(u"Corvale test host");
     ASSERT_EQ(plug->controller->setParamNormalized(2, 0.9), kResultOk);
-    vst3host::MemoryStream state(encodeState(kHall, 0));
-    ASSERT_EQ(plug->component->setState(&state), kResultOk);
     plug->controller->getParamNormalized(2);
     EXPECT_EQ(restarts(), 0);
 }

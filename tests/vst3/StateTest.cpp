@@ -271,7 +271,6 @@ TEST_F(State, PresetOnTheMainThreadOnly) {
     EXPECT_EQ(decodeState(componentState(plug->component))->values, kDefaults);
 
     ASSERT_EQ(plug->controller->setParamNormalized(kPresetId, 0.8), kResultOk);  // index 4: "Hall"
-    EXPECT_EQ(plug->handler.restarts.load(), 0) << "no call back into the host from inside a host call";
     const auto state = decodeState(componentState(plug->component));
     ASSERT_TRUE(state.has_value());
     EXPECT_EQ(state->values, kHall);

@@ -1,7 +1,8 @@
 // Lifecycle calls while another thread is inside process: hosts make them
 // (Ardour 7.3 calls setActive/setProcessing from its audio thread as well as
 // its main thread). The audio thread never waits and never allocates; a block
-// that meets a reconfiguration is silent and says so in its silence flags.
+// that meets a reallocation (setupProcessing, setActive) is silent and says so
+// in its silence flags; a restore costs no block.
 
 #include "BundleFixture.h"
 
@@ -95,7 +96,7 @@ bool isZero(double x) { return x == 0.0; }
 bool isFinite(double x) { return std::isfinite(x); }
 
 // A host stream whose first read waits until the test lets it go: the
-// restore that reads it holds the plug-in's reconfiguration for that long.
+// restore that reads it stays in progress for that long.
 class HeldStream final : public vst3host::HostObject<IBStream> {
 public:
     explicit HeldStream(std::vector<uint8> contents) : inner(std::move(contents)) {}
@@ -118,16 +119,13 @@ private:
     std::atomic<bool> held{false};
 };
 
-// While a restore holds the reconfiguration, blocks come out silent, flagged
-// silent and without an allocation, and setProcessing(0) from the audio thread
-// returns at once; the reset it asked for is done by the next block.
-TEST_F(ThreadedLifecycle, BlocksDuringARestoreAreSilentAndTheResetAskedMeanwhileFollows) {
+// A restore in progress holds nothing the audio thread waits for: blocks go
+// on being processed, without an allocation, and setProcessing from the
+// audio thread returns at once.
+TEST_F(ThreadedLifecycle, BlocksGoOnWhileARestoreIsInProgress) {
     auto plug = makeInstance();
     plug->start(48000, 256, kSample32, 2, 2);
     HostBlock block(256);
-    for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk);  // a reverb tail to be cut
-
     HeldStream stream(encodeState(kHall, 0));
     std::atomic<tresult> restored{kNotInitialized};
     std::thread mainThread([&] { restored = plug->component->setState(&stream); });
@@ -137,21 +135,66 @@ TEST_F(ThreadedLifecycle, BlocksDuringARestoreAreSilentAndTheResetAskedMeanwhile
         AllocationCounter allocations;
         EXPECT_EQ(block.run(plug->processor, use64Bit, 0.5f), kResultOk);
         EXPECT_EQ(allocations.allocations(), 0u);
-        EXPECT_TRUE(block.everyOutput(isZero));
-        EXPECT_EQ(block.silenceFlags(), 0b11u);
+        EXPECT_EQ(block.silenceFlags(), 0u);
+        EXPECT_FALSE(block.everyOutput(isZero));
     }
     EXPECT_EQ(plug->processor->setProcessing(0), kResultOk);  // would hang here if it waited
+    EXPECT_EQ(plug->processor->setProcessing(1), kResultOk);
     stream.release.count_down();
     mainThread.join();
     EXPECT_EQ(restored.load(), kResultOk);
     EXPECT_EQ(decodeState(componentState(plug->component))->values, kHall);
+}
 
+// setProcessing(0) while no block runs resets the plug-in inside that call,
+// not at the next block: the reset snaps the bypass crossfade to the flag as
+// it stands then, so a bypass switched on before the next block fades in
+// over 10 ms instead of starting fully bypassed.
+TEST_F(ThreadedLifecycle, ProcessingOffResetsInsideTheCall) {
+    auto plug = makeInstance();
+    plug->start(48000, 256, kSample64, 2, 2);
+    HostBlock block(256);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(block.run(plug->processor, true, 0.5f), kResultOk);
+    ASSERT_EQ(plug->processor->setProcessing(0), kResultOk);
+    ASSERT_EQ(plug->controller->setParamNormalized(kBypassId, 1.0), kResultOk);
     ASSERT_EQ(plug->processor->setProcessing(1), kResultOk);
-    ASSERT_EQ(block.run(plug->processor, false, 0.0f), kResultOk);
-    EXPECT_TRUE(block.everyOutput(isZero)) << "the tail survived the reset";
-    EXPECT_EQ(block.silenceFlags(), 0u) << "a processed block is not flagged silent";
-    ASSERT_EQ(block.run(plug->processor, false, 0.5f), kResultOk);
-    EXPECT_FALSE(block.everyOutput(isZero));
+    ASSERT_EQ(block.run(plug->processor, true, 0.5f), kResultOk);
+    EXPECT_TRUE(block.everyOutput([](double x) { return x != 0.5; })) << "the block started fully bypassed";
+}
+
+// Restores back to back from the host's main thread while its audio thread
+// processes paced blocks: not one block is silenced, nor allocates.
+TEST_F(ThreadedLifecycle, StateRestoresWhileProcessingSilenceNoBlock) {
+    auto plug = makeInstance();
+    plug->start(48000, 256, kSample32, 2, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> silentBlocks{0};
+    std::atomic<std::size_t> audioAllocations{0};
+    std::thread audio([&] {
+        HostBlock block(256);
+        for (int n = 0; !done.load(); ++n) {
+            {
+                AllocationCounter allocations;
+                block.run(plug->processor, n % 2 == 1, 0.25f);
+                audioAllocations += allocations.allocations();
+            }
+            if (block.silenceFlags() != 0 || block.everyOutput(isZero) || !block.everyOutput(isFinite))
+                ++silentBlocks;
+            blocks.store(n + 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    int restores = 0;
+    for (; restores < 200 || blocks.load() < 200; ++restores) {
+        vst3host::MemoryStream state(encodeState(restores % 2 ? kHall : kDefaults, 0));
+        ASSERT_EQ(plug->component->setState(&state), kResultOk);
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_EQ(silentBlocks.load(), 0) << "of " << blocks.load() << " blocks during " << restores << " restores";
+    EXPECT_EQ(audioAllocations.load(), 0u);
 }
 
 // A storm: the host's audio thread processes 32- and 64-bit blocks and now

@@ -222,16 +222,29 @@ TEST_F(BundleEditor, ReopeningKeepsSizeAndScaleAndClosingMidDragEndsTheGesture) 
     ExpectWindowEqualsHeadlessRender("1.5", 0);
 }
 
-TEST_F(BundleEditor, AProgramChangeIsToldToTheHostFromTheEditorsTimer) {
-    Open();
-    double reread = -1;  // the host re-reads Decay when told, as hosts do
-    instance->handler.onRestart = [&](int32) { reread = instance->controller->getParamNormalized(2); };
-    ASSERT_EQ(instance->controller->setParamNormalized(kPresetId, kHallPreset / 5.0), kResultOk);
-    EXPECT_EQ(instance->handler.restarts, 0) << "told from inside the host's own call";
-    Frames();
-    EXPECT_EQ(instance->handler.restarts, 1);
-    EXPECT_EQ(instance->handler.lastRestartFlags, Vst::kParamValuesChanged);
-    EXPECT_NEAR(reread, instance->controller->plainParamToNormalized(2, 3.6), 1e-12);
+// With the editor open, a host in general is told inside its program change;
+// Ardour, which must not be told there, from the editor's timer.
+TEST_F(BundleEditor, AProgramChangeIsToldToTheHostInsideItsCallOrFromTheEditorsTimer) {
+    vst3host::HostApplication ardour{u"Ardour"};
+    for (const bool isArdour : {false, true}) {
+        SCOPED_TRACE(isArdour ? "Ardour" : "another host");
+        if (isArdour) {
+            host->Close();
+            instance = std::make_unique<vst3host::Instance>(module->factory(),
+                                                            vst3host::findEffectClass(module->factory()).cid, ardour);
+        }
+        Open();
+        double reread = -1;  // the host re-reads Decay when told, as hosts do
+        instance->handler.onRestart = [&](int32) { reread = instance->controller->getParamNormalized(2); };
+        ASSERT_EQ(instance->controller->setParamNormalized(kPresetId, kHallPreset / 5.0), kResultOk);
+        EXPECT_EQ(instance->handler.restarts, isArdour ? 0 : 1);
+        Frames();
+        EXPECT_EQ(instance->handler.restarts, 1);
+        EXPECT_EQ(instance->handler.lastRestartFlags, Vst::kParamValuesChanged);
+        EXPECT_NEAR(reread, instance->controller->plainParamToNormalized(2, 3.6), 1e-12);
+    }
+    host->Close();
+    instance.reset();  // before the host application it was given
 }
 
 // A right press under a real pointer: on a knob, the host's own menu for its

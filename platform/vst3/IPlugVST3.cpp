@@ -19,15 +19,23 @@ Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
 
-// Calls into the host's restartComponent in progress on this thread: the host
-// may change the program from in there, and must not be told again nested.
+// Host calls in progress on this thread, counted while they run:
+// - host edits (setParamNormalized): the host may hold its own locks
+//   meanwhile, so a reading call it makes from in there tells it nothing;
+// - our calls into the host's restartComponent: the host may change the
+//   program from in there, and must not be told again nested.
+thread_local int tHostEditDepth = 0;
 thread_local int tHostRestartDepth = 0;
 
-struct HostRestart {
-    HostRestart() { ++tHostRestartDepth; }
-    ~HostRestart() { --tHostRestartDepth; }
-    HostRestart(const HostRestart&) = delete;
-    HostRestart& operator=(const HostRestart&) = delete;
+class ScopedDepth {
+public:
+    explicit ScopedDepth(int& depth) : mDepth(++depth) {}
+    ~ScopedDepth() { --mDepth; }
+    ScopedDepth(const ScopedDepth&) = delete;
+    ScopedDepth& operator=(const ScopedDepth&) = delete;
+
+private:
+    int& mDepth;
 };
 
 }  // namespace
@@ -137,6 +145,7 @@ double IPlugVST3::CurrentNormalizedValue(std::uint32_t id) const {
 }
 
 bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
+    const ScopedDepth edit(tHostEditDepth);
     if (!std::isfinite(value))
         return false;
     if (id < static_cast<std::uint32_t>(NParams())) {
@@ -242,8 +251,21 @@ void IPlugVST3::TellHostOfReplacedValues() {
     if (tHostRestartDepth > 0 || !mHostValuesStale.load(std::memory_order_acquire) || !mHostValuesStale.exchange(false))
         return;
     if (Vst::IComponentHandler* handler = GetComponentHandler()) {
-        const HostRestart restart;
+        const ScopedDepth restart(tHostRestartDepth);
         handler->restartComponent(Vst::kParamValuesChanged);
+    }
+}
+
+void IPlugVST3::TellHostIfItOffersNoRunLoop() {
+    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 || !OnHostUIThread())
+        return;
+    // On the UI thread from here on, where the members below live.
+    if (mHostNoticeTimer != nullptr || mEditorView != nullptr)
+        return;
+    try {
+        TellHostOfReplacedValues();
+    } catch (...) {
+        // Nothing may leave a host call.
     }
 }
 

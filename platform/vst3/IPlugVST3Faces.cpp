@@ -44,18 +44,6 @@ T guardedValue(T fallback, Body&& body) noexcept {
 
 tresult toResult(bool ok) { return ok ? kResultOk : kResultFalse; }
 
-// Host edits (setParamNormalized) in progress on this thread: the host may
-// hold its own locks meanwhile, so a reading call it makes from in there
-// (through its handler) tells it nothing.
-thread_local int tHostEditDepth = 0;
-
-struct HostEdit {
-    HostEdit() { ++tHostEditDepth; }
-    ~HostEdit() { --tHostEditDepth; }
-    HostEdit(const HostEdit&) = delete;
-    HostEdit& operator=(const HostEdit&) = delete;
-};
-
 // The host's stream as the state code reads and writes it: from its current
 // position on (a host's stream may be a window into a larger buffer).
 class HostStream final : public IByteStream {
@@ -327,7 +315,6 @@ Vst::ParamValue IPlugVST3::getParamNormalized(Vst::ParamID id) {
 }
 
 tresult IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
-    const HostEdit edit;
     return guarded([&] {
         if (!HasHostParameter(id))
             return kInvalidArgument;
@@ -411,18 +398,5 @@ tresult IPlugVST3::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
 }
 
 tresult IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
-
-void IPlugVST3::TellHostIfItOffersNoRunLoop() {
-    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 || !OnHostUIThread())
-        return;
-    // On the UI thread from here on, where the members below live.
-    if (mHostNoticeTimer != nullptr || mEditorView != nullptr)
-        return;
-    try {
-        TellHostOfReplacedValues();
-    } catch (...) {
-        // Nothing may leave a host call.
-    }
-}
 
 }  // namespace iplug

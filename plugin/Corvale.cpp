@@ -14,13 +14,41 @@ namespace {
 
 std::atomic<Corvale::EditorFactory> sEditorFactory{nullptr};
 
+// "major.minor.patch" as the framework's vendor version: major in the upper 16
+// bits, minor in the next byte, patch in the lowest.
+constexpr int vendorVersionOf(const char* version) {
+    int parts[3] = {0, 0, 0};
+    for (int part = 0; *version != '\0'; ++version) {
+        if (*version == '.')
+            ++part;
+        else if (part < 3)
+            parts[part] = parts[part] * 10 + (*version - '0');
+    }
+    return (parts[0] << 16) | (parts[1] << 8) | parts[2];
+}
+static_assert(vendorVersionOf("4.0.0") == 0x00040000 && vendorVersionOf("1.2.3") == 0x00010203);
+
 iplug::Config makeConfig() {
     namespace product = corvale_product;
     iplug::Config config;
     config.nParams = kNumParams;
     config.nPresets = kNumPresets;
     config.channelIOStr = product::kChannelLayouts;
+    config.pluginName = product::kProductName;
+    config.productName = product::kProductName;
+    config.mfrName = product::kVendorName;
+    config.vendorVersion = vendorVersionOf(product::kVersion);
+    config.uniqueID = static_cast<int>(Steinberg::fourCharCode(product::kProductCode));
+    config.mfrID = static_cast<int>(Steinberg::fourCharCode(product::kVendorCode));
     config.latency = 0;
+    config.plugDoesMidiIn = false;
+    config.plugDoesMidiOut = false;
+    config.plugDoesMPE = false;
+    config.plugDoesChunks = false;
+    config.plugType = 0;
+    // Present when the module gives instances an editor (a build without the
+    // editor offers hosts no view).
+    config.plugHasUI = sEditorFactory.load(std::memory_order_acquire) != nullptr;
     config.plugWidth = product::kEditorWidth;
     config.plugHeight = product::kEditorHeight;
     config.plugHostResize = product::kEditorHostResize;
@@ -67,7 +95,7 @@ Corvale::Corvale(const iplug::InstanceInfo& info) : iplug::IPlugVST3(info, makeC
                                                                 std::memory_order_relaxed);
 
     for (const CorvalePreset& preset : kCorvalePresets)
-        MakePresetFromValues(preset.name, preset.values);
+        MakePreset(preset.name, preset.values);
 
     if (const EditorFactory makeEditor = sEditorFactory.load(std::memory_order_acquire))
         makeEditor(*this);

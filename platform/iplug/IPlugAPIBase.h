@@ -11,6 +11,9 @@ public:
     explicit IPlugAPIBase(const Config& config) : IPluginBase(config) {}
     ~IPlugAPIBase() override = default;
 
+    // [UI thread] The framework's idle tick: on this platform the open
+    // editor's timer on the host's run loop, so only while an editor is open.
+    virtual void OnIdle() {}
     // [audio thread] The host's bypass state changed (announced once per change,
     // only to plug-ins that handle host bypass themselves).
     virtual void OnHostBypassChanged(bool /*bypassed*/) {}

@@ -61,7 +61,7 @@ bool IPlugVST3ProcessorBase::StoreProcessSetup(double sampleRate, int maxBlockSi
     return true;
 }
 
-void IPlugVST3ProcessorBase::RunBlock(const ProcessData& data) {
+void IPlugVST3ProcessorBase::Process(const ProcessData& data) {
     ProcessParameterChanges(data.paramChanges);
     if (mPlug.HandlesHostBypassInternally()) {
         const bool bypassed = GetBypassed();

@@ -55,7 +55,7 @@ public:
     bool StoreProcessSetup(double sampleRate, int maxBlockSize);
 
     // [audio thread] no allocation, no lock.
-    void RunBlock(const ProcessData& data);
+    void Process(const ProcessData& data);
     // Applies every point in order: 65536 sets the bypass flag (value > 0.5;
     // a non-finite value is ignored), ids below NParams() set the parameter
     // and call OnParamChange(id, kHost, offset); 65537 ("Preset") and unknown

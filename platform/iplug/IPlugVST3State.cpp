@@ -48,7 +48,7 @@ bool IPlugVST3State::ReadStream(IByteStream& stream, EHost host, int maxBytes, I
     }
 }
 
-std::optional<bool> IPlugVST3State::Restore(IPlugAPIBase& plug, IByteStream& stream) {
+std::optional<bool> IPlugVST3State::SetState(IPlugAPIBase& plug, IByteStream& stream) {
     IByteChunk chunk;
     if (!ReadStream(stream, plug.GetHost(), StateSize(plug), chunk))
         return std::nullopt;

@@ -32,7 +32,7 @@ struct IPlugVST3State {
     // Nothing, with nothing changed, on any failure. The caller completes the
     // restore: it sets the bypass flag, updates the host-facing values and
     // refreshes the editor (OnRestoreState), in that order.
-    static std::optional<bool> Restore(IPlugAPIBase& plug, IByteStream& stream);
+    static std::optional<bool> SetState(IPlugAPIBase& plug, IByteStream& stream);
 
     // Gathers the stream's bytes into chunk, kReadBytes per read, until a read
     // delivers nothing. A read reporting failure ends the reading and its bytes

@@ -67,7 +67,7 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
     return end;
 }
 
-bool IPluginBase::MakePresetFromValues(const char* name, std::span<const double> values) {
+bool IPluginBase::MakePreset(const char* name, std::span<const double> values) {
     if (static_cast<int>(values.size()) != NParams())
         return false;
     for (IPreset& preset : mPresets) {

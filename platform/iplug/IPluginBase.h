@@ -52,7 +52,7 @@ public:
     // [construction] Fills the next empty preset slot with a name and one value
     // per parameter (unclamped). false when no slot is free or the count of
     // values is not NParams(); throws std::bad_alloc when storage fails.
-    bool MakePresetFromValues(const char* name, std::span<const double> values);
+    bool MakePreset(const char* name, std::span<const double> values);
 
     // [main thread] Applies preset presetIdx through UnserializeState, makes it
     // the current preset and calls OnRestoreState. false, with nothing changed,

@@ -112,7 +112,7 @@ std::uint64_t IPlugVST3::ProcessHostBlock(const ProcessData& data) {
     }
     if (mResetPending.exchange(false, std::memory_order_relaxed))
         OnReset();
-    RunBlock(data);
+    Process(data);
     return 0;
 }
 
@@ -121,7 +121,7 @@ bool IPlugVST3::SaveState(IByteStream& stream) { return IPlugVST3State::Save(*th
 bool IPlugVST3::RestoreState(IByteStream& stream) {
     // No lock: everything a block reads is published through atomics, and a
     // restore that made blocks wait would cost the host audio.
-    const std::optional<bool> bypassed = IPlugVST3State::Restore(*this, stream);
+    const std::optional<bool> bypassed = IPlugVST3State::SetState(*this, stream);
     if (!bypassed)
         return false;
     SetBypassed(*bypassed);

@@ -226,8 +226,8 @@ protected:
     void OnTerminate() override;
     Steinberg::tresult ReadComponentState(Steinberg::IBStream* state) override;
     Steinberg::tresult WriteComponentState(Steinberg::IBStream* state) override;
-    Steinberg::tresult ReadControllerState(Steinberg::IBStream* state) override;
-    Steinberg::tresult WriteControllerState(Steinberg::IBStream* state) override;
+    Steinberg::tresult setEditorState(Steinberg::IBStream* state) override;
+    Steinberg::tresult getEditorState(Steinberg::IBStream* state) override;
 
 private:
     // [audio thread] The block's automation points from the host's queues, in
@@ -235,7 +235,10 @@ private:
     std::span<const ParamChangePoint> GatherParamChanges(Steinberg::Vst::IParameterChanges* changes);
     // PlugViewListener
     void OnEditorView(Steinberg::IPlugView& view, bool open) override;
-    void OnEditorTimer() override { TellHostOfReplacedValues(); }
+    void OnEditorTimer() override {
+        OnIdle();
+        TellHostOfReplacedValues();
+    }
     void StartHostNoticeTimer();
     void StopHostNoticeTimer();
     // At the start of the host's reading faces (IPlugVST3Faces.cpp).

@@ -109,11 +109,11 @@ tresult IPlugVST3::WriteComponentState(IBStream* state) {
     return withStream(state, [&](IByteStream& stream) { return SaveState(stream); });
 }
 
-tresult IPlugVST3::ReadControllerState(IBStream* state) {
+tresult IPlugVST3::setEditorState(IBStream* state) {
     return withStream(state, [&](IByteStream& stream) { return RestoreControllerState(stream); });
 }
 
-tresult IPlugVST3::WriteControllerState(IBStream* state) {
+tresult IPlugVST3::getEditorState(IBStream* state) {
     return withStream(state, [&](IByteStream& stream) { return SaveControllerState(stream); });
 }
 

@@ -38,6 +38,24 @@ TEST(CorvaleParams, FreshInstanceDescribesItselfToTheHost) {
     EXPECT_EQ(published(fresh), defaults);
     EXPECT_EQ(paramValues(fresh), defaults);
 
+    const iplug::Config& config = fresh.GetConfig();
+    EXPECT_EQ(config.nParams, 8);
+    EXPECT_EQ(config.nPresets, 6);
+    EXPECT_STREQ(config.channelIOStr, "1-1 1-2 2-2");
+    EXPECT_STREQ(config.pluginName, "Corvale Reverb");
+    EXPECT_STREQ(config.productName, "Corvale Reverb");
+    EXPECT_STREQ(config.mfrName, "Tarnwick Audio");
+    EXPECT_EQ(config.vendorVersion, 0x00040000);
+    EXPECT_EQ(config.uniqueID, 0x43765262);  // 'CvRb'
+    EXPECT_EQ(config.mfrID, 0x54726E6B);     // 'Trnk'
+    EXPECT_EQ(config.latency, 0);
+    EXPECT_FALSE(config.plugDoesMidiIn || config.plugDoesMidiOut || config.plugDoesMPE || config.plugDoesChunks);
+    EXPECT_EQ(config.plugType, 0);
+    EXPECT_EQ(std::vector<int>({config.plugWidth, config.plugHeight, config.plugMinWidth, config.plugMaxWidth,
+                                config.plugMinHeight, config.plugMaxHeight}),
+              std::vector<int>({720, 464, 240, 2160, 154, 1392}));
+    EXPECT_TRUE(config.plugHostResize);
+
     struct Row {
         const char* name;
         const char* label;

@@ -25,13 +25,13 @@ protected:
 
 class ControllerStateAdapter : public IEditController {
 public:
-    tresult setState(IBStream* state) final { return ReadControllerState(state); }
-    tresult getState(IBStream* state) final { return WriteControllerState(state); }
+    tresult setState(IBStream* state) final { return setEditorState(state); }
+    tresult getState(IBStream* state) final { return getEditorState(state); }
 
 protected:
     // [main thread] the edit controller's own state
-    virtual tresult ReadControllerState(IBStream* state) = 0;
-    virtual tresult WriteControllerState(IBStream* state) = 0;
+    virtual tresult setEditorState(IBStream* state) = 0;
+    virtual tresult getEditorState(IBStream* state) = 0;
 };
 
 // One object that is component, audio processor, edit controller and unit

@@ -243,8 +243,12 @@ TEST(CorvaleEngineControl, SizeChangeGlidesTheLinesAndTheCompensation) {
 
     double previous = 1.0;
     for (int frame = 1; frame < 150; ++frame) {  // 8820 samples of glide, then some
-        for (int n = 0; n < 64; ++n)
+        for (int n = 1; n < 64; ++n)
             engine->processInternal(0, 0, outL, outR);
+        // The gain ramps over the whole frame: its last sample is on the target
+        // before the next control step sets it there exactly.
+        ASSERT_NEAR(inside.wetCompensation(), inside.wetCompensationTarget(), 1e-12) << "frame " << frame;
+        engine->processInternal(0, 0, outL, outR);
         EXPECT_GE(inside.wetCompensationTarget(), previous);
         previous = inside.wetCompensationTarget();
     }

@@ -12,6 +12,10 @@
 
 namespace {
 
+static_assert(corvale::CorvaleEngine<double>::kMinSampleRate == corvale_product::kMinSampleRateHz &&
+                  corvale::CorvaleEngine<double>::kMaxSampleRate == corvale_product::kMaxSampleRateHz,
+              "the engine runs at the sample rates the product header gives");
+
 std::atomic<Corvale::EditorFactory> sEditorFactory{nullptr};
 
 // "major.minor.patch" as the framework's vendor version: major in the upper 16

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the product is: its names, version, class id, channel layouts and the
-// editor's geometry. The one place these are written: the plug-in's
-// configuration, the factory, the editor, the art generator, the tools and the
-// test hosts read them from here, and CMake takes the project's version from
-// kVersion below (keep it one line). No includes, so that anything can read it.
+// What the product is: its names, version, class id, channel layouts, the
+// sample rates it runs at and the editor's geometry. The one place these are
+// written: the plug-in's configuration, the factory, the editor, the art
+// generator, the tools and the test hosts read them from here, and CMake takes
+// the project's version from kVersion below (keep it one line). No includes, so
+// that anything can read it.
 
 namespace corvale_product {
 
@@ -26,6 +27,12 @@ inline constexpr char kProductCode[5] = "CvRb";
 
 // Inputs-outputs per channel layout.
 inline constexpr const char* kChannelLayouts = "1-1 1-2 2-2";
+
+// The sample rates the reverb runs at, both ends included; at any other rate
+// the plug-in passes its input through dry. The engine holds the same range
+// (it sees nothing of plugin/); plugin/Corvale.cpp checks that the two agree.
+inline constexpr double kMinSampleRateHz = 8000.0;
+inline constexpr double kMaxSampleRateHz = 384000.0;
 
 // The editor: design size, frame rate and the window's size limits.
 inline constexpr int kEditorWidth = 720;

@@ -1,6 +1,7 @@
 // The offline host as a user runs it on the built bundle: what it refuses and
 // how it says so, the notice for a clamped value, what it tells of the
-// parameters and of input rates the reverb does not run at, and WAV files that
+// parameters, of input rates the reverb does not run at, of an input cut short
+// and of channels mixed or spread to fit the layout, and WAV files that
 // libsndfile and sox read without a complaint.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,9 +56,12 @@ void ExpectCleanHeader(const WavFile& wav, const std::string& path) {
     EXPECT_NE(log.find("fmt  : 18\n"), std::string::npos) << path << ": " << wav.log;
 }
 
-// Mono 32-bit float noise at any rate, as a user's file might come.
-std::vector<float> WriteNoiseWav(const std::string& path, int sampleRate, std::size_t frames) {
-    std::vector<float> samples(frames);
+// Noise at any rate, as a user's file might come: mono 32-bit float WAV
+// unless said otherwise. The same noise for the same channels, whatever the
+// length. Returns the samples, interleaved.
+std::vector<float> WriteNoiseWav(const std::string& path, int sampleRate, std::size_t frames, int channels = 1,
+                                 int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT) {
+    std::vector<float> samples(frames * std::size_t(channels));
     std::uint32_t state = 0x2545F491u;
     for (float& sample : samples) {
         state = state * 1664525u + 1013904223u;  // LCG (Numerical Recipes)
@@ -64,8 +69,8 @@ std::vector<float> WriteNoiseWav(const std::string& path, int sampleRate, std::s
     }
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.channels = channels;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
     if (file != nullptr) {
@@ -106,6 +111,10 @@ TEST_F(OfflineHost, RefusesBadInputWithItsReasonAndWritesNothing) {
         std::string message;  // the first line of stderr, after the program's name
     };
     const std::string missing = Path("missing.wav"), noFolder = Path("no-folder/wet.wav");
+    const std::string quad = Path("quad.wav"), empty = Path("cut-to-nothing.wav");
+    WriteNoiseWav(quad, 48000, 4800, 4);
+    WriteNoiseWav(empty, 48000, 48000);  // then cut to its header
+    std::filesystem::resize_file(empty, std::filesystem::file_size(empty) - 48000 * sizeof(float));
     const std::vector<Case> cases = {
         {{"--param", "2=nan"}, "--param 2=nan: the value is not a finite number"},
         {{"--param", "2=inf"}, "--param 2=inf: the value is not a finite number"},
@@ -121,11 +130,15 @@ TEST_F(OfflineHost, RefusesBadInputWithItsReasonAndWritesNothing) {
         {{"--tail", "nan"}, "--tail nan: not a finite number"},
         {{"--tail", "601"}, "--tail 601: not in 0..600 seconds"},
         {{"--layout", "2-1"}, "--layout is one of 1-1, 1-2, 2-2"},
-        {{"--preset", "Cathedral"}, "no preset named or numbered \"Cathedral\""},
+        {{"--preset", "Cathedral"},
+         "no preset named or numbered \"Cathedral\"; the presets are 0 Corvale, 1 Short Room, 2 Studio, 3 Chamber, "
+         "4 Hall, 5 Long and Dark"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--block"}, "--block needs a value"},
         {{"--in", missing}, "cannot read " + missing + ": System error : No such file or directory."},
         {{"--out", noFolder}, "cannot write " + noFolder + ": No such file or directory"},
+        {{"--in", quad}, quad + " has 4 channels; the plug-in takes mono or stereo: mix it down to one or two first"},
+        {{"--in", empty}, empty + " is cut short: its header gives 1.00 s of audio, the file holds none"},
     };
     const std::string out = Path("refused.wav");
     for (const Case& c : cases) {
@@ -163,6 +176,11 @@ TEST_F(OfflineHost, SaysWhatItClampsAValueToAndRendersThatValue) {
 }
 
 TEST_F(OfflineHost, ListShowsEachParametersDefaultRangeAndUnit) {
+    const ToolRun alone = RunTool({OFFLINE_HOST, "--list"});
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_EQ(alone.err.substr(0, alone.err.find('\n')),
+              "corvale-offline-host: --list needs --bundle: it lists what the plug-in reports");
+
     const ToolRun run = RunTool({OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--list"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* line : {
@@ -206,6 +224,94 @@ TEST_F(OfflineHost, WarnsOfAnInputRateTheReverbPassesThroughDry) {
         const bool unchanged =
             std::equal(dry.begin(), dry.end(), wet.samples.begin(), [](float a, double b) { return double(a) == b; });
         EXPECT_EQ(unchanged, c.outside);
+    }
+}
+
+// A preset's name in any case picks it, as its index does.
+TEST_F(OfflineHost, TakesAPresetNameInAnyCase) {
+    const struct {
+        std::string name, index;
+    } cases[] = {{"hall", "4"}, {"HALL", "4"}, {"long and dark", "5"}, {"Short room", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun named = Render(Path("named.wav"), {"--preset", c.name});
+        ASSERT_EQ(named.exitCode, 0) << named.err;
+        EXPECT_EQ(named.err, "");
+        ASSERT_EQ(Render(Path("indexed.wav"), {"--preset", c.index}).exitCode, 0);
+        const WavFile a = ReadWav(Path("named.wav")), b = ReadWav(Path("indexed.wav"));
+        ASSERT_TRUE(a.opened && b.opened);
+        EXPECT_TRUE(a.samples == b.samples);
+    }
+}
+
+// The plug-in has one or two inputs: a stereo file into one is mixed, a mono
+// file into two is spread, and stderr says so; a file that fits goes as it is,
+// without a word.
+TEST_F(OfflineHost, SaysWhenItMixesOrSpreadsChannelsToFitTheLayout) {
+    const std::string mono = Path("mono.wav");
+    WriteNoiseWav(mono, 48000, 4800);
+    const auto mixed = [](const std::string& in, const char* layout) {
+        return "corvale-offline-host: " + in + " is stereo and --layout " + layout +
+            " has one input channel: the plug-in gets (L+R)/2\n";
+    };
+    const std::string spread = "corvale-offline-host: " + mono +
+        " is mono and --layout 2-2 has two input channels: the plug-in gets it on both\n";
+    const struct {
+        std::string in, layout, err;
+    } cases[] = {
+        {Dry(), "1-1", mixed(Dry(), "1-1")},
+        {Dry(), "1-2", mixed(Dry(), "1-2")},
+        {Dry(), "2-2", ""},
+        {mono, "1-1", ""},
+        {mono, "1-2", ""},
+        {mono, "2-2", spread},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in + " " + c.layout);
+        const ToolRun run = RunTool({OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--in", c.in, "--out",
+                                     Path("fit.wav"), "--layout", c.layout, "--tail", "0"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A file that ends before the length its header gives, as an interrupted copy
+// leaves it: a WAV file (libsndfile reports only the frames there) and a FLAC
+// file (its decoder stops early). What it holds renders as an intact file of
+// that length does, with a warning that says how much is missing.
+TEST_F(OfflineHost, WarnsOfAnInputCutShortAndRendersWhatItHolds) {
+    const struct {
+        const char* name;
+        int format;
+    } cases[] = {{"wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = Path(std::string("cut.") + c.name), whole = Path(std::string("whole.") + c.name);
+        WriteNoiseWav(cut, 48000, 48000, 1, c.format);
+        std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 4);
+        const WavFile held = ReadWav(cut);
+        ASSERT_TRUE(held.opened);
+        ASSERT_GT(held.samples.size(), 0u);
+        ASSERT_LT(held.samples.size(), 48000u / 2);
+        WriteNoiseWav(whole, 48000, held.samples.size(), 1, c.format);
+
+        const auto render = [&](const std::string& in, const std::string& out) {
+            return RunTool({OFFLINE_HOST, "--bundle", CORVALE_BUNDLE_PATH, "--in", in, "--out", out, "--layout", "1-1",
+                            "--tail", "0.1"});
+        };
+        const ToolRun run = render(cut, Path("cut-wet.wav"));
+        EXPECT_EQ(run.exitCode, 0);
+        char heldSeconds[32];
+        std::snprintf(heldSeconds, sizeof heldSeconds, "%.2f s", double(held.samples.size()) / 48000);
+        EXPECT_EQ(run.err,
+                  "corvale-offline-host: warning: " + cut +
+                      " is cut short: its header gives 1.00 s of audio, the file holds " + heldSeconds +
+                      "; rendering what it holds\n");
+        ASSERT_EQ(render(whole, Path("whole-wet.wav")).exitCode, 0);
+        const WavFile a = ReadWav(Path("cut-wet.wav")), b = ReadWav(Path("whole-wet.wav"));
+        ASSERT_TRUE(a.opened && b.opened);
+        EXPECT_EQ(a.samples.size(), held.samples.size() + 4800);
+        EXPECT_TRUE(a.samples == b.samples);
     }
 }
 

@@ -11,16 +11,20 @@
 //
 // A --param value is plain, in the parameter's units (--list shows them and
 // their ranges); one outside the parameter's range is clamped, with a notice on
-// stderr. An input whose sample rate the reverb does not run at gets a warning:
-// the plug-in passes it through dry.
+// stderr. The input is mono or stereo; stderr says when it is mixed or spread
+// to fit the layout. An input whose sample rate the reverb does not run at gets
+// a warning (the plug-in passes it through dry), and so does one that holds
+// less audio than its header gives (what it holds is rendered).
 
-#include "engine/CorvaleEngine.h"
+#include "engine/CorvaleParameterBounds.h"
+#include "plugin/CorvaleProduct.h"
 #include "vst3host/HostObjects.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
@@ -67,11 +72,6 @@ constexpr const char* kUsage = "usage: corvale-offline-host --bundle B.vst3 --in
                                "       corvale-offline-host --bundle B.vst3 --list\n"
                                "       corvale-offline-host --make-demo-input dry.wav";
 
-// The input rates the reverb runs at; at any other the plug-in passes its
-// input through dry.
-constexpr double kMinSampleRate = corvale::CorvaleEngine<double>::kMinSampleRate;
-constexpr double kMaxSampleRate = corvale::CorvaleEngine<double>::kMaxSampleRate;
-
 [[noreturn]] void usage(const std::string& why) { throw std::runtime_error(why + "\n" + kUsage); }
 
 std::string shortText(double value) {
@@ -80,17 +80,22 @@ std::string shortText(double value) {
     return text;
 }
 
-// --help after the usage line. The {names} are filled in from the engine's
-// limits and parameter bounds.
+// --help after the usage line. The {names} are filled in from the product's
+// rate range and the parameter bounds.
 constexpr const char* kHelp = R"(
 Renders a WAV file through the plug-in, loading the bundle as a host does.
 The reverb runs at input rates from {minRate} to {maxRate} Hz; at any other rate
 the plug-in passes the audio through dry, and a warning says so.
 
   --bundle B.vst3         the plug-in bundle to load
-  --in dry.wav            the input, mono or stereo
+  --in dry.wav            the input, mono or stereo (more channels are refused).
+                          A stereo input to --layout 1-1 or 1-2 is mixed to
+                          (L+R)/2, a mono one to 2-2 goes to both inputs; stderr
+                          says so. A file that holds less audio than its header
+                          gives is rendered as far as it goes, with a warning.
   --out wet.wav           the output: 32- or 64-bit float WAV at the input's rate
-  --preset INDEX|NAME     a factory preset first (--list shows them)
+  --preset INDEX|NAME     a factory preset first, its name in any case (--list
+                          shows them)
   --param ID=PLAIN        a parameter value in its unit, after the preset; may
                           be repeated (--list shows ids, units and ranges; a
                           value outside the range is clamped, with a notice)
@@ -106,7 +111,7 @@ the plug-in passes the audio through dry, and a warning says so.
                           --tail {exampleTail} for a Decay of {maxDecay} s at the default Low
                           Decay of {defaultLowDecay} % and High Decay of {defaultHighDecay} %.
   --list                  the plug-in's parameters (id, default, range and
-                          unit) and presets
+                          unit) and presets; needs --bundle
   --make-demo-input F     writes a 4 s stereo demo input to F
   --help                  this text
 )";
@@ -119,8 +124,8 @@ std::string helpText() {
     const double longestPercent = std::max({100.0, lowDecay.upperBound, highDecay.upperBound});
     const double defaultLongestPercent = std::max({100.0, lowDecay.defaultValue, highDecay.defaultValue});
     const std::pair<const char*, double> values[] = {
-        {"{minRate}", kMinSampleRate},
-        {"{maxRate}", kMaxSampleRate},
+        {"{minRate}", corvale_product::kMinSampleRateHz},
+        {"{maxRate}", corvale_product::kMaxSampleRateHz},
         {"{maxDecay}", decay.upperBound},
         {"{longestDecay}", decay.upperBound * longestPercent * 0.01},
         // Half again the 60 dB time is 90 dB.
@@ -233,6 +238,42 @@ struct Audio {
     std::size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
+// The seconds of audio a RIFF WAVE file's header gives when the file ends
+// before them, else 0. libsndfile takes such a file's length from what is
+// there and says nothing of the rest. A streamed file's length 0xFFFFFFFF
+// means "not known", not a promise.
+double cutShortWavSeconds(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const auto fileBytes = static_cast<std::uint64_t>(std::max<std::streamoff>(0, file.tellg()));
+    const auto read = [&](std::uint64_t at, unsigned char* bytes, std::size_t count) {
+        return bool(file.seekg(std::streamoff(at)).read(reinterpret_cast<char*>(bytes), std::streamsize(count)));
+    };
+    const auto u32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    };
+    unsigned char bytes[12];
+    if (!read(0, bytes, 12) || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return 0;
+    std::uint32_t bytesPerSecond = 0;
+    for (std::uint64_t at = 12; at + 8 <= fileBytes && read(at, bytes, 8);) {
+        const std::uint32_t size = u32(bytes + 4);
+        if (std::memcmp(bytes, "fmt ", 4) == 0 && size >= 12 && read(at + 8, bytes, 12))
+            bytesPerSecond = u32(bytes + 8);  // after the format tag, channels and rate
+        else if (std::memcmp(bytes, "data", 4) == 0)
+            return size != 0xFFFFFFFFu && size > fileBytes - (at + 8) && bytesPerSecond > 0
+                ? double(size) / bytesPerSecond
+                : 0;
+        at += 8 + std::uint64_t(size) + (size & 1);
+    }
+    return 0;
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
 Audio readWav(const std::string& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -241,8 +282,28 @@ Audio readWav(const std::string& path) {
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
     if (info.channels < 1 || info.frames < 0 || info.samplerate < 1)
         throw std::runtime_error(path + ": no audio");
+    // Which of more channels go where is the user's to say (quad, surround
+    // and ambisonic files share no order): dropping or mixing them here would
+    // write a file that sounds plausible and is wrong.
+    if (info.channels > 2)
+        throw std::runtime_error(path + " has " + std::to_string(info.channels) +
+                                 " channels; the plug-in takes mono or stereo: mix it down to one or two first");
     std::vector<double> interleaved(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
     const sf_count_t got = sf_readf_double(file, interleaved.data(), info.frames);
+    // A file cut short: a WAV header that gives more than the file holds, or a
+    // decoder (FLAC, say) that stops before the length its header gives. The
+    // frames read are sound, so they are rendered; a file that holds none
+    // leaves nothing to render.
+    const double heldSeconds = double(got) / info.samplerate;
+    const double claimedSeconds = std::max(cutShortWavSeconds(path), double(info.frames) / info.samplerate);
+    if (claimedSeconds > heldSeconds) {
+        const std::string cut =
+            path + " is cut short: its header gives " + secondsText(claimedSeconds) + " of audio, the file holds ";
+        if (got <= 0)
+            throw std::runtime_error(cut + "none");
+        std::fprintf(stderr, "corvale-offline-host: warning: %s%s; rendering what it holds\n", cut.c_str(),
+                     secondsText(heldSeconds).c_str());
+    }
     Audio audio;
     audio.sampleRate = info.samplerate;
     audio.channels.assign(static_cast<std::size_t>(info.channels), std::vector<double>(static_cast<std::size_t>(got)));
@@ -376,22 +437,32 @@ Audio makeDemoInput() {
     return audio;
 }
 
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The preset a --preset names, by its name in any case or by its index.
 int32 findPreset(IUnitInfo* unitInfo, const std::string& wanted, int32& count) {
     ProgramListInfo list{};
     if (unitInfo == nullptr || unitInfo->getProgramListCount() < 1 ||
         unitInfo->getProgramListInfo(0, list) != kResultOk)
         throw std::runtime_error("the plug-in offers no preset list");
     count = list.programCount;
+    std::string names;
     for (int32 i = 0; i < list.programCount; ++i) {
         String128 name{};
-        if (unitInfo->getProgramName(list.id, i, name) == kResultOk && vst3host::toUtf8(name) == wanted)
+        if (unitInfo->getProgramName(list.id, i, name) != kResultOk)
+            continue;
+        if (sameIgnoringCase(vst3host::toUtf8(name), wanted))
             return i;
+        names += (names.empty() ? "" : ", ") + std::to_string(i) + " " + vst3host::toUtf8(name);
     }
     int32 index = -1;
     const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
     if (error == std::errc() && end == wanted.data() + wanted.size() && index >= 0 && index < list.programCount)
         return index;
-    throw std::runtime_error("no preset named or numbered \"" + wanted + "\"");
+    throw std::runtime_error("no preset named or numbered \"" + wanted + "\"; the presets are " + names);
 }
 
 // The program-change parameter's id, from its flag.
@@ -511,7 +582,7 @@ double render(vst3host::Instance& plug, const Audio& dry, Audio& wet, const Opti
                 const std::size_t f = pos + i;
                 double s = 0;
                 if (f < dry.frames()) {
-                    if (in.size() == 1 && dry.channels.size() >= 2)
+                    if (in.size() == 1 && dry.channels.size() == 2)
                         s = 0.5 * (dry.channels[0][f] + dry.channels[1][f]);
                     else
                         s = dry.channels[std::min(c, dry.channels.size() - 1)][f];
@@ -547,7 +618,7 @@ int run(const Options& o) {
         return 0;
     }
     if (o.bundle.empty())
-        usage("--bundle is required");
+        usage(o.list ? "--list needs --bundle: it lists what the plug-in reports" : "--bundle is required");
     vst3host::Module module(o.bundle);
     const PClassInfo2 effect = vst3host::findEffectClass(module.factory());
     vst3host::HostApplication host(u"Corvale offline host");
@@ -560,12 +631,24 @@ int run(const Options& o) {
     if (o.in.empty() || o.out.empty())
         usage("--in and --out are required");
     const Audio dry = readWav(o.in);
-    if (!(dry.sampleRate >= kMinSampleRate && dry.sampleRate <= kMaxSampleRate))
+    namespace product = corvale_product;
+    if (!(dry.sampleRate >= product::kMinSampleRateHz && dry.sampleRate <= product::kMaxSampleRateHz))
         std::fprintf(stderr,
                      "corvale-offline-host: warning: %s is at %s Hz; the reverb runs at %s to %s Hz and passes any "
                      "other rate through dry\n",
-                     o.in.c_str(), shortText(dry.sampleRate).c_str(), shortText(kMinSampleRate).c_str(),
-                     shortText(kMaxSampleRate).c_str());
+                     o.in.c_str(), shortText(dry.sampleRate).c_str(), shortText(product::kMinSampleRateHz).c_str(),
+                     shortText(product::kMaxSampleRateHz).c_str());
+    const std::string layout = std::to_string(o.nIn) + "-" + std::to_string(o.nOut);
+    if (o.nIn == 1 && dry.channels.size() == 2)
+        std::fprintf(
+            stderr,
+            "corvale-offline-host: %s is stereo and --layout %s has one input channel: the plug-in gets (L+R)/2\n",
+            o.in.c_str(), layout.c_str());
+    else if (o.nIn == 2 && dry.channels.size() == 1)
+        std::fprintf(
+            stderr,
+            "corvale-offline-host: %s is mono and --layout %s has two input channels: the plug-in gets it on both\n",
+            o.in.c_str(), layout.c_str());
 
     // Edits arrive as a host sends them: through the controller on the main
     // thread, and again as points in the first block.

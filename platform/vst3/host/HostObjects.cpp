@@ -434,8 +434,11 @@ std::vector<Linux::TimerInterval> RunLoop::TimerIntervals() const {
 void RunLoop::Iterate(int maxWaitMs) {
     const Clock::time_point now = Clock::now();
     int wait = maxWaitMs;
+    // Rounded up to poll's whole milliseconds: rounded down, a timer due in
+    // 15.4 ms wakes the loop at 15 ms and then spins on zero-length polls
+    // until it is due.
     for (const Timer& t : mTimers) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - now).count();
         wait = std::min(wait, int(std::max<long long>(0, left)));
     }
     std::vector<pollfd> fds;
@@ -478,7 +481,7 @@ void RunLoop::Iterate(int maxWaitMs) {
 void RunLoop::RunFor(int milliseconds) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (Clock::now() < end) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
         Iterate(int(std::max<long long>(1, left)));
     }
 }

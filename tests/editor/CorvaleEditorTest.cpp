@@ -1,6 +1,7 @@
 // The editor as a whole: what the layout builds, what an instance remembers
 // between openings, and an editor without its art.
 #include <array>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <typeinfo>
 
@@ -72,6 +73,39 @@ TEST(CorvaleEditorLayout, EveryOpeningBuildsTheSameElevenControlsAtTheCurrentVal
     EXPECT_DOUBLE_EQ(second[2 + kMix].value, 0.6);
     second[2 + kMix].value = first[2 + kMix].value;
     EXPECT_EQ(second, first);
+}
+
+// The knob layout table as the panel's artwork was drawn for it, written out
+// here rather than derived: a mistyped coordinate moves a knob's frame, the
+// area that takes its mouse, or its read-out off the artwork.
+TEST(CorvaleEditorLayout, KnobTableMatchesThePanelRowByRow) {
+    using Rect = std::array<float, 4>;  // left, top, right, bottom
+    struct Row {
+        Rect bitmap, knob, value, layout;
+        std::int32_t frameSize;
+        bool largeKnob;
+    };
+    constexpr std::array<Row, kNumParams> designed{{
+        {{51, 272, 179, 400}, {68, 287, 162, 380}, {73, 382, 157, 404}, {24, 282, 182, 416}, 128, false},
+        {{49, 91, 193, 235}, {58, 101, 184, 218}, {77, 220, 165, 244}, {26, 83, 217, 267}, 144, true},
+        {{220, 91, 364, 235}, {229, 101, 355, 218}, {248, 220, 336, 244}, {225, 83, 416, 267}, 144, true},
+        {{416, 106, 544, 234}, {432, 121, 528, 218}, {437, 220, 523, 244}, {432, 113, 564, 255}, 128, false},
+        {{551, 106, 679, 234}, {567, 121, 663, 218}, {573, 220, 659, 244}, {570, 113, 702, 255}, 128, false},
+        {{214, 272, 342, 400}, {231, 287, 325, 380}, {236, 382, 320, 404}, {195, 282, 353, 416}, 128, false},
+        {{376, 272, 504, 400}, {393, 287, 487, 380}, {398, 382, 482, 404}, {366, 282, 524, 416}, 128, false},
+        {{544, 272, 672, 400}, {561, 287, 655, 380}, {566, 382, 650, 404}, {537, 282, 695, 416}, 128, false},
+    }};
+    const auto corners = [](const ig::IRECT& r) { return Rect{r.L, r.T, r.R, r.B}; };
+    for (std::size_t i = 0; i < designed.size(); ++i) {
+        SCOPED_TRACE(kCorvaleSpecs[i].paramName);
+        const corvale_bitmap::Control& row = corvale_bitmap::kControls[i];
+        EXPECT_EQ(corners(row.bitmapRect), designed[i].bitmap);
+        EXPECT_EQ(corners(row.knobRect), designed[i].knob);
+        EXPECT_EQ(corners(row.valueRect), designed[i].value);
+        EXPECT_EQ(corners(row.layoutRect), designed[i].layout);
+        EXPECT_EQ(row.frameSize, designed[i].frameSize);
+        EXPECT_EQ(row.largeKnob, designed[i].largeKnob);
+    }
 }
 
 // A drag on knob i moves parameter i and no other.

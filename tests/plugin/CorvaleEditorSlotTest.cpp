@@ -27,7 +27,13 @@ Steinberg::IPlugView* recordViewRequest(iplug::igraphics::IGEditorDelegate& dele
 
 class CorvaleEditorSlot : public ::testing::Test {
 protected:
-    void SetUp() override { iplug::IPlugVST3::SetViewFactory(&recordViewRequest); }
+    // Each test counts from nothing, whatever ran before it.
+    void SetUp() override {
+        gEditorMadeFor = nullptr;
+        gViewsAsked = 0;
+        gViewDelegate = nullptr;
+        iplug::IPlugVST3::SetViewFactory(&recordViewRequest);
+    }
     void TearDown() override {
         Corvale::SetEditorFactory(nullptr);
         iplug::IPlugVST3::SetViewFactory(nullptr);
@@ -40,6 +46,7 @@ TEST_F(CorvaleEditorSlot, AnInstanceMadeWithoutAnEditorOffersNoView) {
     Corvale::SetEditorFactory(nullptr);
     Corvale plug{iplug::InstanceInfo{}};
     EXPECT_FALSE(plug.mCreateGraphicsFunc);
+    EXPECT_EQ(gEditorMadeFor, nullptr);
     EXPECT_EQ(plug.createView("editor"), nullptr);
     EXPECT_EQ(gViewsAsked, 0);
     EXPECT_EQ(plug.OpenWindow(nullptr), nullptr);

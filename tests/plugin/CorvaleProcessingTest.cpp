@@ -1,5 +1,6 @@
 #include "CorvaleTestHost.h"
 #include "iplug/IPlugConstants.h"
+#include "plugin/CorvaleProcessing.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSeed.h"
 
@@ -265,6 +266,47 @@ TEST(CorvaleProcessing, LeavesTheCallersControlWordAlone) {
         }
     }
     _mm_setcsr(saved);
+}
+
+// Stands in for the engine and notes the control word of every frame it runs.
+struct ControlWordProbe {
+    std::vector<unsigned int> words;
+    void processInternal(double inL, double inR, double& outL, double& outR) {
+        words.push_back(_mm_getcsr());
+        outL = inL;
+        outR = inR;
+    }
+};
+
+// The engine runs every frame with flush-to-zero (bit 15) and
+// denormals-are-zero (bit 6) set, whatever the caller's mode: without them the
+// reverb's tail decays into subnormals that never reach zero and keep the
+// network on the processor's slow path (about 2.6 times the CPU). The same
+// holds for the whole block's work, 32-bit conversions included.
+TEST(CorvaleProcessing, EngineAndBlockWorkRunUnderFlushToZero) {
+    constexpr unsigned int kCallerWord = 0x1F80;  // the Linux default: no flushing
+    constexpr unsigned int kFlushBits = 0x8040;   // the exception flags (bits 0-5) may change as it runs
+    const unsigned int saved = _mm_getcsr();
+
+    ControlWordProbe probe;
+    probe.words.reserve(64);
+    Buffers in = signal(2, 64);
+    Buffers out = silence(2, 64);
+    const double* inList[2] = {in[0].data(), in[1].data()};
+    double* outList[2] = {out[0].data(), out[1].data()};
+    _mm_setcsr(kCallerWord);
+    processCorvaleChannels<double>(probe, inList, outList, 2, 2, 64, nullptr, false);
+
+    CorvaleTestHost host;
+    unsigned int blockWord = 0;
+    _mm_setcsr(kCallerWord);
+    host.plug().RunInProcessingMode([](void* word) { *static_cast<unsigned int*>(word) = _mm_getcsr(); }, &blockWord);
+    _mm_setcsr(saved);
+
+    ASSERT_EQ(probe.words.size(), 64u);
+    for (std::size_t i = 0; i < probe.words.size(); ++i)
+        ASSERT_EQ(probe.words[i] & kFlushBits, kFlushBits) << "frame " << i;
+    EXPECT_EQ(blockWord & kFlushBits, kFlushBits);
 }
 
 TEST(CorvaleProcessing, LongSinglePrecisionBlocksAreProcessedInChunksWithoutAllocating) {

@@ -5,6 +5,8 @@
 
 #include "support/AllocationCounter.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -180,6 +182,111 @@ TEST_F(Render, ThirtyTwoBitOutputStaysFiniteNearTheFloatMaximum) {
         }
         EXPECT_EQ(infinite, 0);
     }
+}
+
+// The host's bypass crossfades, frame by frame, between the running reverb
+// and the input as it came: out = wet + (dry - wet) * a, where a moves by
+// 1 / (0.01 * rate) per frame towards the bypass state of the block, turning
+// round where it stands. The wet side is a twin that is never bypassed: the
+// same input and parameters, so the same running reverb.
+TEST_F(Render, BypassCrossfadesBetweenTheRunningReverbAndTheInput) {
+    constexpr int32 block = 128;
+    // Per block: on for a whole ramp and past it, back off, then on for two
+    // blocks only (the ramp turns round inside), then off to the end.
+    const std::vector<bool> bypassed = {false, false, false, true, true, true,  true,  true,  true,  false, false,
+                                        false, false, false, true, true, false, false, false, false, false, false};
+    ASSERT_LE(static_cast<int32>(bypassed.size()) * block, kFrames);
+    auto plug = makeInstance();
+    auto twin = makeInstance();
+    plug->start(kRate, block, kSample64, 2, 2);
+    twin->start(kRate, block, kSample64, 2, 2);
+    const auto in = testInput(2);
+
+    std::vector<std::vector<double>> dry(2, std::vector<double>(block));
+    std::vector<std::vector<double>> out(2, std::vector<double>(block));
+    std::vector<std::vector<double>> wet(2, std::vector<double>(block));
+    double* dryList[] = {dry[0].data(), dry[1].data()};
+    double* outList[] = {out[0].data(), out[1].data()};
+    double* wetList[] = {wet[0].data(), wet[1].data()};
+    vst3host::ParameterChanges changes;
+    const double step = 1.0 / (0.01 * kRate);
+    double a = 0.0;
+    int rampFrames = 0;
+    bool wasBypassed = false;
+    for (std::size_t b = 0; b < bypassed.size(); ++b) {
+        changes.clear();
+        if (bypassed[b] != wasBypassed)
+            changes.add(kBypassId, 0, bypassed[b] ? 1.0 : 0.0);
+        wasBypassed = bypassed[b];
+        for (std::size_t c = 0; c < 2; ++c)
+            std::copy_n(in[c].begin() + static_cast<std::ptrdiff_t>(b * block), block, dry[c].begin());
+        ASSERT_EQ(plug->process64(dryList, 2, outList, 2, block, &changes), kResultOk);
+        ASSERT_EQ(twin->process64(dryList, 2, wetList, 2, block), kResultOk);
+        for (std::size_t i = 0; i < block; ++i) {
+            a = bypassed[b] ? std::min(a + step, 1.0) : std::max(a - step, 0.0);
+            rampFrames += a > 0.0 && a < 1.0;
+            for (std::size_t c = 0; c < 2; ++c) {
+                const double expected = a == 1.0 ? dry[c][i] : wet[c][i] + (dry[c][i] - wet[c][i]) * a;
+                ASSERT_EQ(out[c][i], expected) << "block " << b << " frame " << i << " channel " << c << " a " << a;
+            }
+        }
+    }
+    // Up and down a whole ramp (it reaches an end on its 481st frame at 48 kHz),
+    // then 256 frames up and 256 down.
+    EXPECT_EQ(rampFrames, 2 * 480 + 2 * 256);
+}
+
+// A block may carry more automation points than the plug-in gathers per block
+// (4096). Every parameter, the bypass included, still ends the block at its
+// last point, without an allocation, and the block sounds as if only those
+// last points had come.
+TEST_F(Render, AutomationBeyondTheGatheredPointsEndsEachParameterAtItsLastPoint) {
+    constexpr int32 block = 256;
+    constexpr int32 pointsPerQueue = 600;  // nine queues: 5400 points
+    constexpr std::array<ParamID, 9> ids = {0, 1, 2, 3, 4, 5, 6, 7, kBypassId};
+    // The points wander on a grid of 1/97; each last point lies off that grid,
+    // so it differs from the first point and from wherever the buffer fills.
+    const auto value = [&](std::size_t q, int32 p) {
+        if (ids[q] == kBypassId)
+            return p == pointsPerQueue - 1 ? 1.0 : static_cast<double>(p % 2);
+        return p == pointsPerQueue - 1 ? 0.05 + 0.1 * static_cast<double>(q)
+                                       : static_cast<double>((p * 7 + static_cast<int32>(q) * 13) % 97) / 97.0;
+    };
+    vst3host::ParameterChanges crowded(ids.size(), pointsPerQueue);
+    vst3host::ParameterChanges lastOnly(ids.size(), 1);
+    for (std::size_t q = 0; q < ids.size(); ++q) {
+        for (int32 p = 0; p < pointsPerQueue; ++p)
+            crowded.add(ids[q], p * block / pointsPerQueue, value(q, p));
+        lastOnly.add(ids[q], (pointsPerQueue - 1) * block / pointsPerQueue, value(q, pointsPerQueue - 1));
+    }
+
+    auto plug = makeInstance();
+    auto reference = makeInstance();
+    plug->start(kRate, block, kSample64, 2, 2);
+    reference->start(kRate, block, kSample64, 2, 2);
+    const auto in = testInput(2);
+    std::vector<std::vector<double>> dry(2), out(2, std::vector<double>(block)), expected = out;
+    for (std::size_t c = 0; c < 2; ++c)
+        dry[c].assign(in[c].begin(), in[c].begin() + block);
+    double* dryList[] = {dry[0].data(), dry[1].data()};
+    double* outList[] = {out[0].data(), out[1].data()};
+    double* expectedList[] = {expected[0].data(), expected[1].data()};
+    {
+        AllocationCounter allocations;
+        ASSERT_EQ(plug->process64(dryList, 2, outList, 2, block, &crowded), kResultOk);
+        EXPECT_EQ(allocations.allocations(), 0u);
+    }
+    ASSERT_EQ(reference->process64(dryList, 2, expectedList, 2, block, &lastOnly), kResultOk);
+
+    for (std::size_t q = 0; q < ids.size(); ++q)
+        EXPECT_EQ(plug->controller->getParamNormalized(ids[q]), reference->controller->getParamNormalized(ids[q]))
+            << "parameter " << ids[q];
+    const auto state = decodeState(componentState(plug->component));
+    const auto expectedState = decodeState(componentState(reference->component));
+    ASSERT_TRUE(state.has_value() && expectedState.has_value());
+    EXPECT_EQ(state->values, expectedState->values);
+    EXPECT_EQ(state->flag, 1u);
+    EXPECT_TRUE(out == expected) << "the block must sound as with the last points only";
 }
 
 // A call may carry only parameter changes: no samples, no buffers.

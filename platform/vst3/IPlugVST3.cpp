@@ -19,6 +19,26 @@ Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
 
+// Holds the reconfiguration lock; while it waits for it, blocks do not take
+// it again, so it waits for the block in progress at most (a mutex lets the
+// thread that just released it take it again before a waiter wakes).
+class ReconfigurationLock {
+public:
+    ReconfigurationLock(std::mutex& mutex, std::atomic<int>& waiting) : mLock(mutex, std::defer_lock) {
+        waiting.fetch_add(1, std::memory_order_relaxed);
+        try {
+            mLock.lock();
+        } catch (...) {
+            waiting.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+        waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+private:
+    std::unique_lock<std::mutex> mLock;
+};
+
 }  // namespace
 
 IPlugVST3::IPlugVST3(const InstanceInfo& /*info*/, const Config& config)
@@ -50,7 +70,7 @@ bool IPlugVST3::Uninitialize() {
 
 bool IPlugVST3::ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, bool /*use64Bit*/) {
     // The scratch that a running process would be using is replaced here.
-    const std::lock_guard lock(mReconfiguring);
+    const ReconfigurationLock lock(mReconfiguring, mReconfigurationsWaiting);
     if (!StoreProcessSetup(sampleRate, maxSamplesPerBlock))
         return false;
     // A reset asked for until now is the one done here; one asked for from now
@@ -61,7 +81,7 @@ bool IPlugVST3::ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, boo
 }
 
 bool IPlugVST3::SetActivated(bool active) {
-    const std::lock_guard lock(mReconfiguring);
+    const ReconfigurationLock lock(mReconfiguring, mReconfigurationsWaiting);
     OnActivate(active);
     return true;
 }
@@ -84,11 +104,12 @@ bool IPlugVST3::SetProcessingOn(bool on) {
 }
 
 std::uint64_t IPlugVST3::ProcessHostBlock(const ProcessData& data) {
-    // Only tried: the audio thread never waits for a reconfiguration, it is
-    // silent for the block instead. The parameter changes touch atomics only,
-    // so the host's automation is not lost meanwhile.
-    std::unique_lock lock(mReconfiguring, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    // Only tried, and left to a reconfiguration that waits for it: the audio
+    // thread never waits for one, it is silent for the block instead. The
+    // parameter changes touch atomics only, so the host's automation is not
+    // lost meanwhile.
+    std::unique_lock lock(mReconfiguring, std::defer_lock);
+    if (mReconfigurationsWaiting.load(std::memory_order_relaxed) > 0 || !lock.try_lock()) {
         ProcessParameterChanges(data.paramChanges);
         return OutputSilence(data);
     }

@@ -51,7 +51,8 @@ public:
     // Hosts may call the set-up methods while another thread is inside
     // process. Only what reallocates (ApplyProcessSetup, SetActivated) holds
     // the reconfiguration lock for its whole call; ProcessHostBlock only tries
-    // it, and outputs silence for a block that finds it taken.
+    // it, and outputs silence for a block that finds it taken or awaited: a
+    // reconfiguration waits for the block in progress at most.
     //
     // [main thread] may allocate; takes the lock. Stores the rate and the
     // block size, sizes the 32-bit scratch, then OnReset.
@@ -65,8 +66,8 @@ public:
     bool SetProcessingOn(bool on);
     // [audio thread] no allocation, never waits. Returns the output channels
     // it left silent, as the host's silence flags (bit c: channel c): all it
-    // zeroed when a reconfiguration held the lock (the block's parameter
-    // changes still apply), otherwise 0.
+    // zeroed when a reconfiguration held the lock or waited for it (the
+    // block's parameter changes still apply), otherwise 0.
     std::uint64_t ProcessHostBlock(const ProcessData& data);
 
     // --- Component state ----------------------------------------------------------
@@ -220,6 +221,8 @@ private:
     HostNotice mHostNotice;
 
     std::mutex mReconfiguring;
+    // Reconfigurations waiting for mReconfiguring: blocks leave it to them.
+    std::atomic<int> mReconfigurationsWaiting{0};
     std::atomic<bool> mResetPending{false};
     std::vector<ParamChangePoint> mPointScratch;
     // Open editor gestures per parameter (main thread only).

@@ -26,9 +26,6 @@ class RunLoopHandler;
 // that from the other.
 class HostNotice {
 public:
-    // How often our timer on the handler's run loop looks for stale values.
-    static constexpr unsigned kIntervalMs = 50;
-
     HostNotice() = default;
     ~HostNotice();
     HostNotice(const HostNotice&) = delete;
@@ -47,8 +44,8 @@ public:
 
     // [after every value, the host-facing values and the editor are in place]
     // Values the host holds were replaced; `changed`: at least one of them now
-    // differs from before. Only then is the host told, inside this call where
-    // that is allowed.
+    // differs from before, and only then are they marked stale. A stale mark
+    // goes out inside this call where that is allowed.
     void ValuesReplaced(bool changed);
     // [the controller face of a host's restore] A notice still pending goes
     // out now, where the host may be told inside its call.
@@ -83,6 +80,9 @@ public:
     };
 
 private:
+    // How often our timer on the handler's run loop looks for stale values.
+    static constexpr unsigned kIntervalMs = 50;
+
     bool OnUIThread() const { return std::this_thread::get_id() == mUIThread.load(std::memory_order_relaxed); }
     // Where the host may be told inside its own call: every host but Ardour,
     // on its UI thread. JUCE reads its own copy of the values and makes no

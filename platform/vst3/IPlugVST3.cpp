@@ -19,23 +19,24 @@ Vst::SpeakerArrangement defaultArrangement(int channels) {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
 }
 
-// Host calls in progress on this thread, counted while they run:
-// - host edits (setParamNormalized): the host may hold its own locks
-//   meanwhile, so a reading call it makes from in there tells it nothing;
-// - our calls into the host's restartComponent: the host may change the
-//   program from in there, and must not be told again nested.
-thread_local int tHostEditDepth = 0;
-thread_local int tHostRestartDepth = 0;
-
-class ScopedDepth {
+// Holds the reconfiguration lock; while it waits for it, blocks do not take
+// it again, so it waits for the block in progress at most (a mutex lets the
+// thread that just released it take it again before a waiter wakes).
+class ReconfigurationLock {
 public:
-    explicit ScopedDepth(int& depth) : mDepth(++depth) {}
-    ~ScopedDepth() { --mDepth; }
-    ScopedDepth(const ScopedDepth&) = delete;
-    ScopedDepth& operator=(const ScopedDepth&) = delete;
+    ReconfigurationLock(std::mutex& mutex, std::atomic<int>& waiting) : mLock(mutex, std::defer_lock) {
+        waiting.fetch_add(1, std::memory_order_relaxed);
+        try {
+            mLock.lock();
+        } catch (...) {
+            waiting.fetch_sub(1, std::memory_order_relaxed);
+            throw;
+        }
+        waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
 
 private:
-    int& mDepth;
+    std::unique_lock<std::mutex> mLock;
 };
 
 }  // namespace
@@ -48,12 +49,13 @@ IPlugVST3::IPlugVST3(const InstanceInfo& /*info*/, const Config& config)
       mOutputChannels(MaxNChannels(kOutput)), mInputArrangement(defaultArrangement(mInputChannels)),
       mOutputArrangement(defaultArrangement(mOutputChannels)) {}
 
-IPlugVST3::~IPlugVST3() { StopHostNoticeTimer(); }
+IPlugVST3::~IPlugVST3() = default;
 
 bool IPlugVST3::InitializeForHost(const char* hostName) {
     if (mInitialized)
         return true;
     SetHost(hostName);
+    mHostNotice.SetHostIsArdour(GetHost() == kHostArdour);
     InitHostParameters(true);
     for (int i = 0; i < NParams(); ++i)
         OnParamChange(i, kReset, -1);
@@ -68,7 +70,7 @@ bool IPlugVST3::Uninitialize() {
 
 bool IPlugVST3::ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, bool /*use64Bit*/) {
     // The scratch that a running process would be using is replaced here.
-    const std::lock_guard lock(mReconfiguring);
+    const ReconfigurationLock lock(mReconfiguring, mReconfigurationsWaiting);
     if (!StoreProcessSetup(sampleRate, maxSamplesPerBlock))
         return false;
     // A reset asked for until now is the one done here; one asked for from now
@@ -79,7 +81,7 @@ bool IPlugVST3::ApplyProcessSetup(double sampleRate, int maxSamplesPerBlock, boo
 }
 
 bool IPlugVST3::SetActivated(bool active) {
-    const std::lock_guard lock(mReconfiguring);
+    const ReconfigurationLock lock(mReconfiguring, mReconfigurationsWaiting);
     OnActivate(active);
     return true;
 }
@@ -102,11 +104,12 @@ bool IPlugVST3::SetProcessingOn(bool on) {
 }
 
 std::uint64_t IPlugVST3::ProcessHostBlock(const ProcessData& data) {
-    // Only tried: the audio thread never waits for a reconfiguration, it is
-    // silent for the block instead. The parameter changes touch atomics only,
-    // so the host's automation is not lost meanwhile.
-    std::unique_lock lock(mReconfiguring, std::try_to_lock);
-    if (!lock.owns_lock()) {
+    // Only tried, and left to a reconfiguration that waits for it: the audio
+    // thread never waits for one, it is silent for the block instead. The
+    // parameter changes touch atomics only, so the host's automation is not
+    // lost meanwhile.
+    std::unique_lock lock(mReconfiguring, std::defer_lock);
+    if (mReconfigurationsWaiting.load(std::memory_order_relaxed) > 0 || !lock.try_lock()) {
         ProcessParameterChanges(data.paramChanges);
         return OutputSilence(data);
     }
@@ -121,18 +124,19 @@ bool IPlugVST3::SaveState(IByteStream& stream) { return IPlugVST3State::Save(*th
 bool IPlugVST3::RestoreState(IByteStream& stream) {
     // No lock: everything a block reads is published through atomics, and a
     // restore that made blocks wait would cost the host audio.
+    const std::vector<double> before = HostHeldValues();
     const std::optional<bool> bypassed = IPlugVST3State::SetState(*this, stream);
     if (!bypassed)
         return false;
     SetBypassed(*bypassed);
     UpdateParams(*bypassed ? 1 : 0);
     OnRestoreState();
-    HostValuesReplaced();
+    mHostNotice.ValuesReplaced(HostHeldValues() != before);
     return true;
 }
 
 bool IPlugVST3::ReceiveComponentState(IByteStream& /*stream*/) {
-    TellHostNowIfAllowed();
+    mHostNotice.ComponentStateReceived();
     return true;
 }
 
@@ -145,10 +149,12 @@ double IPlugVST3::CurrentNormalizedValue(std::uint32_t id) const {
 }
 
 bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
-    const ScopedDepth edit(tHostEditDepth);
+    const HostNotice::HostEdit edit(mHostNotice);
     if (!std::isfinite(value))
         return false;
     if (id < static_cast<std::uint32_t>(NParams())) {
+        if (mHostNotice.TellBeforeStaleWriteBack())
+            return true;
         const int idx = static_cast<int>(id);
         IParam* param = GetParam(idx);
         param->SetNormalized(value);
@@ -166,11 +172,12 @@ bool IPlugVST3::ApplyHostEdit(std::uint32_t id, double value) {
         const double index = std::round(static_cast<double>(NPresets() - 1) * value);
         if (!(index >= 0.0 && index <= static_cast<double>(NPresets() - 1)))
             return false;
+        const std::vector<double> before = HostHeldValues();
         if (!RestorePreset(static_cast<int>(index)))
             return false;
         SetHostParamNormalized(id, value);
         UpdateParams(GetBypassed() ? 1 : 0);
-        HostValuesReplaced();
+        mHostNotice.ValuesReplaced(HostHeldValues() != before);
         return true;
     }
     return false;
@@ -237,36 +244,13 @@ bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y) {
 
 // ---- telling the host of replaced values -------------------------------------------
 
-void IPlugVST3::HostValuesReplaced() {
-    MarkHostValuesStale();
-    TellHostNowIfAllowed();
-}
-
-void IPlugVST3::TellHostNowIfAllowed() {
-    if (GetHost() != kHostArdour && OnHostUIThread())
-        TellHostOfReplacedValues();
-}
-
-void IPlugVST3::TellHostOfReplacedValues() {
-    if (tHostRestartDepth > 0 || !mHostValuesStale.load(std::memory_order_acquire) || !mHostValuesStale.exchange(false))
-        return;
-    if (Vst::IComponentHandler* handler = GetComponentHandler()) {
-        const ScopedDepth restart(tHostRestartDepth);
-        handler->restartComponent(Vst::kParamValuesChanged);
-    }
-}
-
-void IPlugVST3::TellHostIfItOffersNoRunLoop() {
-    if (!mHostValuesStale.load(std::memory_order_acquire) || tHostEditDepth > 0 || !OnHostUIThread())
-        return;
-    // On the UI thread from here on, where the members below live.
-    if (mHostNoticeTimer != nullptr || mEditorView != nullptr)
-        return;
-    try {
-        TellHostOfReplacedValues();
-    } catch (...) {
-        // Nothing may leave a host call.
-    }
+std::vector<double> IPlugVST3::HostHeldValues() const {
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(NParams()) + 1);
+    for (int i = 0; i < NParams(); ++i)
+        values.push_back(CurrentNormalizedValue(static_cast<std::uint32_t>(i)));
+    values.push_back(CurrentNormalizedValue(kBypassParamId));
+    return values;
 }
 
 void IPlugVST3::OnEditorView(IPlugView& view, bool open) {
@@ -274,33 +258,7 @@ void IPlugVST3::OnEditorView(IPlugView& view, bool open) {
         mEditorView = &view;
     else if (mEditorView == &view)
         mEditorView = nullptr;
-}
-
-void IPlugVST3::StartHostNoticeTimer() {
-    mHandlerRunLoop = QueryHostInterface<Linux::IRunLoop>(GetComponentHandler());
-    if (mHandlerRunLoop == nullptr)
-        return;
-    mHostNoticeTimer = new RunLoopHandler([this] { TellHostOfReplacedValues(); });
-    if (mHandlerRunLoop->registerTimer(mHostNoticeTimer, kHostNoticeIntervalMs) != kResultOk) {
-        mHostNoticeTimer->release();
-        mHostNoticeTimer = nullptr;
-        mHandlerRunLoop->release();
-        mHandlerRunLoop = nullptr;
-    }
-}
-
-void IPlugVST3::StopHostNoticeTimer() {
-    if (mHostNoticeTimer != nullptr) {
-        mHostNoticeTimer->Clear();
-        if (mHandlerRunLoop != nullptr)
-            mHandlerRunLoop->unregisterTimer(mHostNoticeTimer);
-        mHostNoticeTimer->release();
-        mHostNoticeTimer = nullptr;
-    }
-    if (mHandlerRunLoop != nullptr) {
-        mHandlerRunLoop->release();
-        mHandlerRunLoop = nullptr;
-    }
+    mHostNotice.SetEditorOpen(mEditorView != nullptr);
 }
 
 }  // namespace iplug

@@ -6,6 +6,7 @@
 #include "iplug/IPlugConfig.h"
 #include "iplug/IPlugVST3ControllerBase.h"
 #include "iplug/IPlugVST3ProcessorBase.h"
+#include "vst3/HostNotice.h"
 #include "vst3/PlugViewListener.h"
 #include "vst3/SingleComponentEffect.h"
 
@@ -13,12 +14,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace iplug {
-
-class RunLoopHandler;
 
 // The plug-in object a host talks to: component, audio processor and edit
 // controller in one. It has two kinds of members, named apart: the neutral
@@ -52,7 +50,8 @@ public:
     // Hosts may call the set-up methods while another thread is inside
     // process. Only what reallocates (ApplyProcessSetup, SetActivated) holds
     // the reconfiguration lock for its whole call; ProcessHostBlock only tries
-    // it, and outputs silence for a block that finds it taken.
+    // it, and outputs silence for a block that finds it taken or awaited: a
+    // reconfiguration waits for the block in progress at most.
     //
     // [main thread] may allocate; takes the lock. Stores the rate and the
     // block size, sizes the 32-bit scratch, then OnReset.
@@ -66,8 +65,8 @@ public:
     bool SetProcessingOn(bool on);
     // [audio thread] no allocation, never waits. Returns the output channels
     // it left silent, as the host's silence flags (bit c: channel c): all it
-    // zeroed when a reconfiguration held the lock (the block's parameter
-    // changes still apply), otherwise 0.
+    // zeroed when a reconfiguration held the lock or waited for it (the
+    // block's parameter changes still apply), otherwise 0.
     std::uint64_t ProcessHostBlock(const ProcessData& data);
 
     // --- Component state ----------------------------------------------------------
@@ -75,15 +74,15 @@ public:
     // validates the whole state before it applies anything, then publishes it
     // through atomics only, so that blocks run on meanwhile (one may start on
     // part of the restore); after the values it sets the bypass flag, the
-    // host-facing values and the editor, then tells the host
-    // (HostValuesReplaced).
+    // host-facing values and the editor, then tells the host when a value it
+    // holds changed (HostNotice).
     bool SaveState(IByteStream& stream);
     bool RestoreState(IByteStream& stream);
 
     // --- Edit controller -----------------------------------------------------------
     // The controller's own state is empty: these succeed and transfer no byte.
     // The component state reaches the controller face at the end of a host's
-    // restore: a notice still pending goes out there (TellHostNowIfAllowed).
+    // restore: a notice still pending goes out there (HostNotice).
     bool RestoreControllerState(IByteStream& /*stream*/) { return true; }
     bool SaveControllerState(IByteStream& /*stream*/) { return true; }
     bool ReceiveComponentState(IByteStream& /*stream*/);
@@ -102,7 +101,10 @@ public:
     // (value > 0.5); 65537 selects preset round((NPresets() - 1) * value),
     // halves away from zero. Non-finite values and preset indices outside the
     // list are ignored (false). Unknown ids: false. A preset replaces values
-    // the host holds: the host is told (HostValuesReplaced).
+    // the host holds: the host is told when one changed (HostNotice). In
+    // Ardour, a value for ids below NParams() that arrives while a notice is
+    // pending is Ardour's own copy written back from before the replacement:
+    // Ardour is told first, and the value is not applied (true).
     bool ApplyHostEdit(std::uint32_t id, double value);
 
     // --- Faces (Steinberg::Vst interfaces, IPlugVST3Faces.cpp); each forwards to the above ---
@@ -187,34 +189,6 @@ public:
     // (and nothing asked) without an open view or a host that offers menus.
     bool PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
-    // Telling the host that values it holds were replaced (a program change,
-    // a state restore), so that it reads every one again: restartComponent
-    // with kParamValuesChanged, once per replacement, on the host's UI thread
-    // only (the thread that gave us the component handler), and never from
-    // inside the host's own restartComponent, so a host that changes the
-    // program there hears of it on a later pass, not nested.
-    //
-    // [after every value and the editor are in place] Marks the values stale
-    // and, where the host may be told inside its own call, tells it now.
-    void HostValuesReplaced();
-    // Only raises the flag; any thread, never blocks.
-    void MarkHostValuesStale() { mHostValuesStale.store(true, std::memory_order_release); }
-    // A stale mark goes out now when this is the host's UI thread and the
-    // host may be told inside its call: every host but Ardour, which
-    // deadlocks on it (7.3 holds its own lock around its calls into us). JUCE
-    // reads its own copy of the values and makes no further call after a
-    // program change, so it must be told inside that very call.
-    void TellHostNowIfAllowed();
-    // [UI thread] The later ways, for Ardour and for changes made off the UI
-    // thread: an open editor's timer, else our timer on the handler's run loop
-    // when the handler offers one, else the start of the host's next reading
-    // call on its UI thread (getParamNormalized, getParamStringByValue,
-    // getState), never inside its setParamNormalized. Each calls this:
-    // restartComponent when values were marked stale since the last time.
-    void TellHostOfReplacedValues();
-    // How often our timer on the handler's run loop looks for stale values.
-    static constexpr unsigned kHostNoticeIntervalMs = 50;
-
     static constexpr Steinberg::Vst::ProgramListID kFactoryPresetsListId = 1;
     // Points gathered from the host per block; beyond this only each
     // parameter's last point is kept (the value that holds after the block).
@@ -237,24 +211,20 @@ private:
     void OnEditorView(Steinberg::IPlugView& view, bool open) override;
     void OnEditorTimer() override {
         OnIdle();
-        TellHostOfReplacedValues();
+        mHostNotice.Tick();
     }
-    void StartHostNoticeTimer();
-    void StopHostNoticeTimer();
-    // At the start of the host's reading faces (IPlugVST3Faces.cpp).
-    void TellHostIfItOffersNoRunLoop();
+    // The values the host holds of the plug-in's own parameters and of
+    // "Bypass", normalized, to see whether a replacement changed any.
+    std::vector<double> HostHeldValues() const;
 
     // The view whose editor is open (UI thread only; the view holds a reference to us).
     Steinberg::IPlugView* mEditorView = nullptr;
-    std::atomic<bool> mHostValuesStale{false};
-    // The component handler's run loop and our timer on it, when it offers one.
-    Steinberg::Linux::IRunLoop* mHandlerRunLoop = nullptr;
-    RunLoopHandler* mHostNoticeTimer = nullptr;
-    // The thread that gave us the component handler: the host's UI thread.
-    std::atomic<std::thread::id> mUIThread{};
-    bool OnHostUIThread() const { return std::this_thread::get_id() == mUIThread.load(std::memory_order_relaxed); }
+    // Telling the host of values replaced outside its edits.
+    HostNotice mHostNotice;
 
     std::mutex mReconfiguring;
+    // Reconfigurations waiting for mReconfiguring: blocks leave it to them.
+    std::atomic<int> mReconfigurationsWaiting{0};
     std::atomic<bool> mResetPending{false};
     std::vector<ParamChangePoint> mPointScratch;
     // Open editor gestures per parameter (main thread only).

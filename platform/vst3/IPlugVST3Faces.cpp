@@ -96,7 +96,7 @@ tresult IPlugVST3::OnInitialize(FUnknown* context) {
 }
 
 void IPlugVST3::OnTerminate() {
-    StopHostNoticeTimer();
+    mHostNotice.SetHandler(nullptr);
     Uninitialize();
 }
 
@@ -105,7 +105,7 @@ tresult IPlugVST3::ReadComponentState(IBStream* state) {
 }
 
 tresult IPlugVST3::WriteComponentState(IBStream* state) {
-    TellHostIfItOffersNoRunLoop();
+    mHostNotice.ReadingCall();
     return withStream(state, [&](IByteStream& stream) { return SaveState(stream); });
 }
 
@@ -280,7 +280,7 @@ tresult IPlugVST3::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) 
 }
 
 tresult IPlugVST3::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized, Vst::String128 string) {
-    TellHostIfItOffersNoRunLoop();
+    mHostNotice.ReadingCall();
     return guarded([&] {
         if (string == nullptr || !HasHostParameter(id))
             return kInvalidArgument;
@@ -310,7 +310,7 @@ Vst::ParamValue IPlugVST3::plainParamToNormalized(Vst::ParamID id, Vst::ParamVal
 }
 
 Vst::ParamValue IPlugVST3::getParamNormalized(Vst::ParamID id) {
-    TellHostIfItOffersNoRunLoop();
+    mHostNotice.ReadingCall();
     return guardedValue(0.0, [&] { return CurrentNormalizedValue(id); });
 }
 
@@ -323,14 +323,8 @@ tresult IPlugVST3::setParamNormalized(Vst::ParamID id, Vst::ParamValue value) {
 }
 
 tresult IPlugVST3::setComponentHandler(Vst::IComponentHandler* handler) {
-    StopHostNoticeTimer();
     const tresult result = SingleComponentEffect::setComponentHandler(handler);
-    mUIThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    try {
-        StartHostNoticeTimer();
-    } catch (...) {
-        // Without the timer the host hears of replaced values through an open editor only.
-    }
+    mHostNotice.SetHandler(handler);
     return result;
 }
 

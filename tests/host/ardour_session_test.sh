@@ -2,7 +2,9 @@
 # Corvale Reverb in a real host: Debian's Ardour 7.3, headless. Scans the
 # bundle, builds a session with the plug-in on a stereo and a mono track,
 # processes audio, follows automation, loads a factory preset, saves, decodes
-# the saved state, reopens the session and checks the state survived.
+# the saved state, reopens the session and checks the state survived; then
+# loads presets on restored instances, saves, reopens, and checks Ardour's
+# values and the saved states hold the whole preset.
 #   ardour_session_test.sh "<build>/Corvale Reverb.vst3"
 set -euo pipefail
 bundle=$1
@@ -56,7 +58,11 @@ echo "== session: insert, process, automate, preset, save"
 run_lua session.lua session.log
 python3 "$here/decode_state.py" "$work/session/corvale.ardour"
 
-echo "== reopen the session"
+echo "== reopen the session; presets on restored instances, save"
 run_lua reload.lua reload.log
 python3 "$here/decode_state.py" "$work/session/resaved.ardour" "$work/session/corvale.ardour"
+
+echo "== reopen after the presets"
+run_lua reopen.lua reopen.log
+python3 "$here/decode_state.py" "$work/session/reopened.ardour" "$work/session/corvale.ardour"
 echo "PASS"

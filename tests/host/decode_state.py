@@ -7,8 +7,13 @@ Each <Processor> of Corvale Reverb holds a base64 chunk laid out like a
 .vstpreset: 'VST3', int32 version, 32 hex characters of class id, int64 offset
 of the chunk list, the data, then 'List', int32 count and count entries of
 (4-character id, int64 offset, int64 size). Ours must hold a 68-byte "Comp"
-(eight doubles and an int32 bypass flag) and an empty "Cont". With a
-reference session, the component states must match it.
+(eight doubles and an int32 bypass flag) and an empty "Cont".
+
+The tracks "Hall" and "Long and Dark" hold instances saved at the defaults with
+Motion 0, on which the named preset is loaded once the session is reopened.
+With a reference session (the first save), the session is a later save: the
+states on "Stereo" and "Mono" must match the reference, and the instances on
+the preset tracks must hold their whole preset.
 """
 import base64
 import struct
@@ -17,6 +22,13 @@ import xml.etree.ElementTree as ET
 
 CLASS_ID = "F2AEE70D00DE4F4E54726E6B43765262"
 NAMES = ["Pre-delay", "Size", "Decay", "Low Decay", "High Decay", "Motion", "Width", "Mix"]
+DEFAULTS_MOTION_0 = (20, 100, 2, 120, 60, 0, 100, 25)
+PRESETS = {"Hall": (30, 150, 3.6, 115, 55, 30, 115, 25), "Long and Dark": (45, 180, 8, 130, 30, 20, 120, 30)}
+
+
+def close(values, expected):
+    # Ardour writes its single-precision copies back: 3.6 may come back as 3.6000000213.
+    return all(abs(a - b) <= 1e-6 * max(abs(b), 1) for a, b in zip(values, expected))
 
 
 def states(path):
@@ -43,7 +55,7 @@ def states(path):
 
 def main():
     session = states(sys.argv[1])
-    assert set(session) == {"Stereo", "Mono"}, f"instances found on {sorted(session)}"
+    assert set(session) == {"Stereo", "Mono", *PRESETS}, f"instances found on {sorted(session)}"
     for track, entries in sorted(session.items()):
         assert "Comp" in entries, f"{track}: no component state (getState failed?)"
         comp = entries["Comp"]
@@ -57,11 +69,15 @@ def main():
     mono = struct.unpack_from("<8d", session["Mono"]["Comp"])
     # Ardour holds automation values in single precision: 0.8f is 80.0000012 %.
     assert abs(stereo[7] - 80) < 1e-4, "the stereo instance did not follow the Mix automation"
-    hall = (30, 150, 3.6, 115, 55, 30, 115, 25)
-    assert all(abs(a - b) < 1e-6 for a, b in zip(mono, hall)), "the mono instance does not hold the Hall preset"
-    if len(sys.argv) > 2:
+    assert close(mono, PRESETS["Hall"]), "the mono instance does not hold the Hall preset"
+    later = len(sys.argv) > 2
+    for track, preset in PRESETS.items():
+        values = struct.unpack_from("<8d", session[track]["Comp"])
+        expected = preset if later else DEFAULTS_MOTION_0
+        assert close(values, expected), f"{track}: {values} instead of {expected}"
+    if later:
         reference = states(sys.argv[2])
-        for track in session:
+        for track in ("Stereo", "Mono"):
             now = struct.unpack_from("<8di", session[track]["Comp"])
             before = struct.unpack_from("<8di", reference[track]["Comp"])
             # Ardour re-sends its own single-precision copy of each value on

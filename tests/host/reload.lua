@@ -36,6 +36,30 @@ local level = st:peak_meter():meter_level(0, ARDOUR.MeterType.MeterMaxPeak)
 print(string.format("reloaded stereo output peak %.2f dBFS", level))
 assert(level == level and level > -40 and level < 6, "no sensible output after reload")
 
+-- A factory preset chosen on an instance that Ardour restored, with no window
+-- open: Ardour 7.3 writes its own copy of a value back into the plug-in before
+-- it reads it (here in the save), and that copy predates the preset. Ardour's
+-- controls must hold the preset after the save (and after a reopen:
+-- reopen.lua; Ardour 7.3 itself crashes when one script reopens a session
+-- with several tracks after closing it).
+local presets = {
+  {name = "Hall", Decay = 3.6, Motion = 30, Width = 115},
+  {name = "Long and Dark", Decay = 8, Motion = 20, Width = 120},
+}
+for _, preset in ipairs(presets) do
+  local _, p = instance(preset.name)
+  local pplug = p:to_insert():plugin(0)
+  assert(pplug:load_preset(pplug:preset_by_label(preset.name)), "cannot load the preset " .. preset.name)
+end
 assert(s:save_state("resaved", false, false, false, false, false) == 0, "cannot save again")
+for _, preset in ipairs(presets) do
+  local _, p = instance(preset.name)
+  for _, name in ipairs({"Decay", "Motion", "Width"}) do
+    local v = value(p, name)
+    print(string.format("%s after the save: %s %g", preset.name, name, v))
+    assert(math.abs(v - preset[name]) < 1e-4 * preset[name],
+           string.format("%s after the save: Ardour holds %s %g, not %g", preset.name, name, v, preset[name]))
+  end
+end
 close_session()
 print("RESULT OK")

@@ -77,6 +77,14 @@ assert(mplug:load_preset(preset), "cannot load the preset")
 ARDOUR.LuaAPI.usleep(200000)
 print(string.format("mono Size after preset: %g", ARDOUR.LuaAPI.get_processor_param(pm, index["Size"], true)))
 
+-- Two more instances at the defaults with Motion at 0, for the presets that
+-- the second half loads on them once Ardour has restored them.
+for _, name in ipairs({"Hall", "Long and Dark"}) do
+  local _, p = add_track(name, 2)
+  ARDOUR.LuaAPI.set_processor_param(p, index["Motion"], 0)
+end
+ARDOUR.LuaAPI.usleep(100000)
+
 assert(s:save_state("", false, false, false, false, false) == 0, "cannot save the session")
 -- Ardour keeps its own copy of every value. Headless, it offers the plug-in no
 -- run loop, so the plug-in tells it of the preset's values at the next call

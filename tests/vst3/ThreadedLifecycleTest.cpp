@@ -232,9 +232,8 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
                 outputsSound = false;
             }
             blocks.store(n + 1);
-            // A host's audio thread waits for its next period; one that came
-            // straight back could keep the main thread from ever getting the
-            // lock, which no host does.
+            // A host's audio thread waits for its next period (one that comes
+            // straight back: ASetupWaitsForOneBlockAtMost).
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
@@ -272,6 +271,49 @@ TEST_F(ThreadedLifecycle, ReconfigurationsWhileProcessing) {
     ASSERT_EQ(block.run(plug->processor, false, 0.25f), kResultOk);
     EXPECT_EQ(block.silenceFlags(), 0u);
     EXPECT_FALSE(block.everyOutput(isZero));
+}
+
+// A host that sets up processing again and again from its main thread while
+// its audio thread calls process back to back, as an offline render does:
+// each set-up waits for the block in progress at most, not for a gap between
+// blocks that the audio thread would take the lock in again before the
+// waiting thread wakes (a wait of 16-100 ms on average and up to a second and
+// more on a quiet machine).
+TEST_F(ThreadedLifecycle, ASetupWaitsForOneBlockAtMost) {
+    auto plug = makeInstance();
+    plug->start(48000, 256, kSample32, 2, 2);
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        HostBlock block(256);
+        while (!done.load()) {
+            block.run(plug->processor, false, 0.25f);
+            blocks.fetch_add(1);
+        }
+    });
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{}, total{};
+    int calls = 0;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    for (; calls < 2000 && Clock::now() < end; ++calls) {
+        ProcessSetup setup{kRealtime, kSample32, 256, 48000};
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(plug->processor->setupProcessing(setup), kResultOk);
+        const Clock::duration took = Clock::now() - start;
+        longest = std::max(longest, took);
+        total += took;
+    }
+    done.store(true);
+    audio.join();
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    RecordProperty("calls", calls);
+    RecordProperty("longestMs", std::to_string(ms(longest)));
+    EXPECT_EQ(calls, 2000) << "set-ups in 5 s";
+    // A block takes well under a millisecond; the rest is the scheduler's.
+    EXPECT_LT(ms(total) / calls, 5.0) << "ms per set-up on average";
+    EXPECT_LT(ms(longest), 500.0) << "ms for the longest set-up";
 }
 
 }  // namespace
